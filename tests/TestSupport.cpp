@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 namespace TestSupport {
@@ -36,6 +37,13 @@ void RunQueued()
 {
     // A message is queued in two hops, behind what the view queued with it.
     for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+void Activate(QWidget &window)
+{
+    window.activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != window.window(); ++i)
         QCoreApplication::processEvents();
 }
 

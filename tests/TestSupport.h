@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,5 +21,9 @@ ScriptedPromptProvider &ResetScript();
 // Runs the calls the windows have queued: a message a grid or a field decided
 // inside its own callback is shown once that callback is done.
 void RunQueued();
+
+// Makes a shown window the active one, as the desktop does when the user
+// brings it forward, and returns once it is.
+void Activate(QWidget &window);
 
 }

@@ -793,7 +793,9 @@ void DeclareUtf8(QString &text)
         return;
     static const QRegularExpression encoding(
         QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
-    const QRegularExpressionMatch m = encoding.match(QStringView(text).first(end));
+    // The declaration alone is matched (a short copy): an encoding named
+    // after it is text, not part of the declaration.
+    const QRegularExpressionMatch m = encoding.match(text.left(end));
     if (m.hasMatch())
         text.replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("UTF-8"));
 }

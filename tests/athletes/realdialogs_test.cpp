@@ -40,7 +40,7 @@ protected:
         CurrentDb->Execute(QStringLiteral("INSERT INTO States (State) VALUES %1").arg(QLatin1String(values)), 0, {});
         m_states = std::make_unique<frmStates>();
         m_states->show();
-        QApplication::setActiveWindow(m_states.get());
+        TestSupport::Activate(*m_states);
         data::RecordsetModel *m = m_states->model();
         m->fetchAll();
         return m;
@@ -85,7 +85,7 @@ TEST_P(RealDialogs, StatesDuplicateLeftWithAnArrowKey)
     EXPECT_EQ(m->value(1, 0).toString(), QStringLiteral("ITALY"));
     EXPECT_EQ(States(), QStringList{"Italy"});
 
-    QApplication::setActiveWindow(m_states.get());
+    TestSupport::Activate(*m_states);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_EQ(m->pendingRow(), -1);
@@ -101,7 +101,7 @@ TEST_P(RealDialogs, AthleteCodeLeftWithTab)
 {
     AddAthlete(QStringLiteral("ROSSI"));
     frmDatiPers &w = OpenAthletes();
-    QApplication::setActiveWindow(&w);
+    TestSupport::Activate(w);
     w.cmdAdd_Click();
     QLineEdit *code = Txt(0);
     code->setFocus();

@@ -29,7 +29,7 @@ protected:
                 QStringLiteral("01:20:00"));
         AddTime(climb(), QStringLiteral("ROSSI"), QStringLiteral("Stelvio"), QStringLiteral("2026-06-01"));
         TimeCard &w = OpenTimes(climb());
-        QApplication::setActiveWindow(&w);
+        TestSupport::Activate(w);
         return w;
     }
     // Fills a complete new time.
@@ -339,7 +339,7 @@ TEST_P(TimeCardTest, ConfirmChecksATimeStillBeingTyped)
     for (const bool realMouse : {false, true}) {
         SCOPED_TRACE(realMouse ? "press, events, release" : "press and release back to back");
         TimeCard &w = OpenTimes(climb());
-        QApplication::setActiveWindow(&w);
+        TestSupport::Activate(w);
         w.cmdAdd_Click();
         Fill();
         QLineEdit *time = Txt(3);

@@ -231,7 +231,7 @@ TEST(FieldValidator, DecimalFieldFromKeyEvents)
     layout->addWidget(b);
     FieldValidator::Install(a, FieldValidator::Decimal, 0, FieldValidator::DecimalCheck);
     window.show();
-    QApplication::setActiveWindow(&window);
+    TestSupport::Activate(window);
     a->setFocus();
     QApplication::processEvents();
 

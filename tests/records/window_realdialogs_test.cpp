@@ -48,7 +48,7 @@ protected:
     // (whose click also makes the window active again after a message).
     void TypeInto(int row, int column, const QString &text)
     {
-        QApplication::setActiveWindow(m_window.get());
+        TestSupport::Activate(*m_window);
         grid()->setFocus();
         grid()->setCurrentIndex(cell(row, column));
         QApplication::processEvents();
@@ -234,7 +234,7 @@ TEST_P(RealDialogMovers, ARefusedCellIsToldBeforeAnyMoverMovesTheCard)
         auto *panel = qobject_cast<SamplePanel *>(w.Picture1());
         ASSERT_TRUE(panel && panel->isVisible());
         QTableView *grid = panel->grid();
-        QApplication::setActiveWindow(&w);
+        TestSupport::Activate(w);
         grid->setFocus();
         grid->setCurrentIndex(w.SampleModel()->index(0, SampleChecks::HeightColumn));
         QTest::keyClick(grid, Qt::Key_F2);
