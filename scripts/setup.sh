@@ -6,20 +6,27 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-translations-l10n
   # The web import browser's page view.
   qt6-webengine-dev
   libsqlite3-dev sqlite3
   libgtest-dev
   poppler-utils
-  # libxlsxwriter links zlib (-lz), yet its package does not bring zlib's.
-  libxlsxwriter-dev zlib1g-dev unzip
+  libxlsxwriter-dev unzip
   xvfb xauth
   fonts-dejavu-core fontconfig
   # Metric-compatible faces for "Arial" and "Times New Roman", the profile's default fonts.
   fonts-liberation2
 )
+# Where the releases differ. From Debian 13 on, Qt's SVG icon engine and image
+# format (the toolbar and menu icons) are a package of their own, which the
+# SVG development package only recommends; Debian 12 has them in libqt6svg6.
+. /etc/os-release 2>/dev/null || true
+case "${VERSION_CODENAME:-}" in
+  bookworm) ;;
+  *) PACKAGES+=(qt6-svg-plugins) ;;
+esac
 
 # --list-packages prints the list, one a line, and does nothing else: the
 # tests check every library the build links against it.
@@ -40,6 +47,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# Further arguments go to CMake's configure step (test.sh makes warnings errors).
 BUILD_DIR=${VETTARO_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
