@@ -18,6 +18,18 @@ QString TimeFormat(const QLocale &l, QLocale::FormatType type)
     return f.trimmed();
 }
 
+// A format as users type it: the locale may set a no-break or narrow no-break
+// space (U+00A0, U+202F: "1:05:09\u202fPM"), where a keyboard gives a plain
+// one, and the text read is simplified to plain spaces too.
+QString TypedForm(QString format)
+{
+    for (QChar &c : format) {
+        if (c.isSpace())
+            c = QLatin1Char(' ');
+    }
+    return format;
+}
+
 QStringList TimeFormats(const QLocale &l)
 {
     QStringList f = {TimeFormat(l, QLocale::LongFormat), TimeFormat(l, QLocale::ShortFormat),
@@ -44,7 +56,7 @@ QStringList DateFormats(const QLocale &l)
 QTime ReadTime(const QLocale &l, const QString &t)
 {
     for (const QString &f : TimeFormats(l)) {
-        const QTime tm = l.toTime(t, f);
+        const QTime tm = l.toTime(t, TypedForm(f));
         if (tm.isValid())
             return tm;
     }
@@ -54,7 +66,7 @@ QTime ReadTime(const QLocale &l, const QString &t)
 QDate ReadDate(const QLocale &l, const QString &t)
 {
     for (const QString &f : DateFormats(l)) {
-        const QDate d = l.toDate(t, f);
+        const QDate d = l.toDate(t, TypedForm(f));
         if (d.isValid())
             return d;
     }

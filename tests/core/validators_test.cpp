@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "core/Globals.h"
 #include "core/Validators.h"
+#include "core/ValueParsing.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -182,15 +183,53 @@ TEST(Validators, CheckTime)
     EXPECT_FALSE(CheckTime(&box));
     EXPECT_EQ(fx.beeps, 6);
 
+    // In US English the time is shown in the locale's 12-hour form, whatever
+    // space the locale's data puts before "PM"; typed with a plain space, it
+    // is taken all the same.
     TestSupport::LocaleScope en(QLocale(QLocale::English, QLocale::UnitedStates));
-    box.setText("13:05:09");
-    EXPECT_TRUE(CheckTime(&box));
-    EXPECT_EQ(box.text(), "1:05:09 PM");
-    box.setText("1:05:09 PM");
-    EXPECT_TRUE(CheckTime(&box));
-    EXPECT_EQ(box.text(), "1:05:09 PM");
+    for (const char *typed : {"13:05:09", "1:05:09 PM", "1:05:09 pm", "1:05:09PM"}) {
+        box.setText(typed);
+        EXPECT_TRUE(CheckTime(&box)) << typed;
+        EXPECT_EQ(box.text().simplified(), "1:05:09 PM") << typed;
+    }
     box.setText("12/10/2026");
     EXPECT_TRUE(CheckTime(&box));
+}
+
+// A time shown by the program can be typed back as a keyboard types it, in
+// every locale: a no-break or narrow no-break space of the locale's form
+// (U+00A0, U+202F) typed as a plain space.
+TEST(Validators, CheckTimeTakesTheShownTimeTypedWithPlainSpaces)
+{
+    Effects fx;
+    QLineEdit box;
+    const QTime t(13, 5, 9);
+    const QList<QLocale> interfaceLocales = {
+        QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Italian, QLocale::Italy),
+        QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France)};
+    for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        TestSupport::LocaleScope scope(l);
+        const QString shown = FormatTimeOfDay(t);
+        QString typed = shown;
+        for (QChar &c : typed) {
+            if (c.isSpace())
+                c = QLatin1Char(' ');
+        }
+        box.setText(shown);
+        const bool shownTaken = CheckTime(&box);
+        if (interfaceLocales.contains(l)) {
+            EXPECT_TRUE(shownTaken) << l.name().toStdString() << " " << shown.toStdString();
+        }
+        if (!shownTaken)
+            continue;   // a form Qt cannot read back (a script of its own), no concern of typing
+        EXPECT_EQ(box.text(), shown) << l.name().toStdString();
+        box.setText(typed);
+        EXPECT_TRUE(CheckTime(&box)) << l.name().toStdString() << " " << typed.toStdString();
+        EXPECT_EQ(box.text(), shown) << l.name().toStdString();
+        QTime read;
+        EXPECT_TRUE(ParseDateTime(typed, &read) && read == t) << l.name().toStdString();
+    }
 }
 
 TEST(Validators, SeparatorAndCommaToPoint)

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QKeyEvent>
@@ -216,7 +217,11 @@ TEST_F(RecordingWindow, CopiesTheSelectionAndClearsOnlyItsOwnText)
     QTableView *grid = Grid();
     grid->setFocus();
     Click(grid->viewport(), grid->visualRect(grid->model()->index(1, 1)).center());
-    Click(grid->viewport(), grid->visualRect(grid->model()->index(2, 2)).center(), Qt::ShiftModifier);
+    // The Shift+click goes through the window system as a user's does, so Qt
+    // knows Shift is held: newer views read the modifier held there, not the
+    // one written into a hand-made event.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      grid->visualRect(grid->model()->index(2, 2)).center());
     EXPECT_FALSE(w.PopUpMenu()->isVisible());   // a left click opens no menu
     Key(grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("00:00:20\t0.08\r00:00:40\t0.17"));
