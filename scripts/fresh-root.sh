@@ -4,7 +4,8 @@
 #
 # The root is made with debootstrap from the package source this machine's
 # apt already uses, in a temporary folder, and this checkout's HEAD is cloned
-# into it (commit first: uncommitted changes are not in the clone). COMMAND
+# into it (commit first: uncommitted changes are not in the clone), with the
+# test recordings of ../shared/testdata beside it where they are. COMMAND
 # runs as root in the clone's top folder. Mounts and folder go on every exit.
 # Needs root, debootstrap and the network to the package source.
 set -euo pipefail
@@ -26,10 +27,15 @@ git -C "$SRC" rev-parse --verify -q HEAD >/dev/null || fail "$SRC is not a git c
 
 # The package source: the archive and security addresses this machine's apt
 # reads, whichever release it runs.
-targets=$(apt-get indextargets --format '$(REPO_URI) $(CODENAME)' 2>/dev/null | sort -u)
+index_targets() { apt-get indextargets --format '$(REPO_URI) $(CODENAME)' 2>/dev/null | sort -u; }
+targets=$(index_targets)
+if [ -z "$targets" ]; then   # apt knows its sources' suites once it has read them
+  apt-get update -qq >/dev/null 2>&1 || true
+  targets=$(index_targets)
+fi
 MIRROR=$(awk '$2 !~ /-(security|updates|backports)$/ { print $1; exit }' <<<"$targets")
 SECURITY=$(awk '$2 ~ /-security$/ { print $1; exit }' <<<"$targets")
-[ -n "$MIRROR" ] || fail "no Debian archive found in this machine's apt configuration (run apt-get update first)"
+[ -n "$MIRROR" ] || fail "no Debian archive found in this machine's apt configuration"
 
 WORK=$(mktemp -d "${TMPDIR:-/var/tmp}/vettaro-root-$SUITE.XXXXXX")
 ROOT=$WORK/root
@@ -78,6 +84,11 @@ mount_in tmpfs tmpfs "$ROOT/tmp"
 chmod 1777 "$ROOT/tmp" "$ROOT/dev/shm"
 
 git clone -q --no-hardlinks "$SRC" "$ROOT/src/vettaro"
+# The device recordings some tests read lie beside the checkout, not in it.
+if [ -d "$SRC/../shared/testdata" ]; then
+  mkdir -p "$ROOT/src/shared"
+  cp -r "$SRC/../shared/testdata" "$ROOT/src/shared/"
+fi
 echo "fresh-root: running in $SUITE: $COMMAND"
 chroot "$ROOT" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
