@@ -12,6 +12,7 @@
 #include "core/RecordCounts.h"
 #include "core/WindowRegistry.h"
 #include "platform/data/DataControl.h"
+#include "platform/data/GridKeys.h"
 #include "platform/data/RecordsetModel.h"
 
 #include <QGridLayout>
@@ -72,6 +73,7 @@ PerformanceList::PerformanceList(Kind kind, QWidget *parent) : QWidget(parent), 
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new GridTimeDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    data::LeaveByControlTab(m_grid);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->viewport()->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include "core/WindowInterfaces.h"
 #include "core/WindowRegistry.h"
 #include "platform/data/DataControl.h"
+#include "platform/data/GridKeys.h"
 #include "platform/data/RecordsetModel.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ frmHitGrimpeur::frmHitGrimpeur(QWidget *parent) : QWidget(parent)
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new GridTimeDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    data::LeaveByControlTab(m_grid);
     // A ranking holds a row or a few per athlete: every heading and value shows whole.
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_grid, 1);

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/LangClient.h"
 #include "platform/data/FieldSizeDelegate.h"
+#include "platform/data/GridKeys.h"
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/TextLimits.h"
 #include "platform/error/VbError.h"
@@ -74,9 +75,12 @@ frmStates::frmStates(QWidget *parent)
                             | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->installEventFilter(this);
-    // A row is written when the grid leaves it; a refused row (told once by
-    // checkRow) keeps the grid on it.
+    // A row is written when the grid leaves it or on Enter, and a new name
+    // then starts on a new empty line; a refused row (told once by checkRow)
+    // keeps the grid on it.
     new data::RowCommitOnLeave(m_grid, m_model);
+    m_rowSelection = new data::HeaderRowSelection(m_grid);
+    data::LeaveByControlTab(m_grid);
     m_teller = new DeferredMessage(this);
     l->addWidget(m_grid, 1);
     UpdateControls();
@@ -183,9 +187,7 @@ void frmStates::commitPending()
 
 void frmStates::deleteSelectedRows()
 {
-    QList<int> rows;
-    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
-        rows << i.row();
+    QList<int> rows = m_rowSelection->rows();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (int row : rows) {
         if (row < m_model->storedRows()) {
@@ -209,8 +211,12 @@ bool frmStates::eventFilter(QObject *watched, QEvent *event)
             m_toldRow = -1;
             return true;
         }
-        if (key == Qt::Key_Delete && !m_grid->selectionModel()->selectedRows().isEmpty()) {
-            deleteSelectedRows();
+        // Rows selected by their headers go; on a cell, Delete edits the cell.
+        if (key == Qt::Key_Delete) {
+            if (!m_rowSelection->rows().isEmpty())
+                deleteSelectedRows();
+            else
+                data::EditCellOnDelete(m_grid);
             return true;
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The states list: an editable grid over the table States, with its own menu
 // that imports state names from a text file. As a bound grid does, it writes a
-// row when the grid leaves it or the window closes (a refused row keeps the
-// grid on it), gives up a row's edits on Esc and deletes the rows selected by
-// their row headers on Delete.
+// row when the grid leaves it, on Enter or when the window closes (a refused
+// row keeps the grid on it), gives up a row's edits on Esc and deletes the rows
+// selected by their row headers on Delete.
 #include <QVariant>
 #include <QWidget>
 
@@ -15,6 +15,7 @@ class QTableView;
 class DeferredMessage;
 class VbError;
 namespace data {
+class HeaderRowSelection;
 class RecordsetModel;
 }
 
@@ -47,6 +48,7 @@ private:
     QLabel *m_caption = nullptr;
     QTableView *m_grid = nullptr;
     data::RecordsetModel *m_model = nullptr;
+    data::HeaderRowSelection *m_rowSelection = nullptr;   // child of the grid
     // The row last refused and what it held then: told once, it is not told
     // again while it stays as it was.
     int m_toldRow = -1;

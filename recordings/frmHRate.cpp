@@ -6,6 +6,7 @@
 #include "core/TimeFormat.h"
 #include "core/UserFolders.h"
 #include "core/RaceStore.h"
+#include "platform/data/GridKeys.h"
 #include "platform/error/VbError.h"
 #include "platform/settings/Settings.h"
 #include "platform/shell/Shell.h"
@@ -223,6 +224,7 @@ void frmHRate::build()
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    data::LeaveByControlTab(m_grid);
     m_grid->setWordWrap(false);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     m_grid->setColumnWidth(0, 50);

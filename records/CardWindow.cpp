@@ -376,7 +376,8 @@ CardWindow::CardWindow(const CardConfig &config, QWidget *parent) : RecordCard(c
     connect(addButton(QStringLiteral("cmdDesc")), &QPushButton::clicked, this, &CardWindow::cmdDesc_Click);
     buildInfoPanel();
     m_samplePanel = new SamplePanel({m_cfg.samplesTable, m_cfg.sampleDuplicate, m_cfg.sampleEmptyDistance,
-                                     m_cfg.sampleEmptyHeight, m_cfg.sampleDeleteQuestion, m_cfg.outOfRange},
+                                     m_cfg.sampleEmptyHeight, m_cfg.sampleDeleteQuestion, m_cfg.outOfRange,
+                                     m_cfg.climb},
                                     this);
     addPanel(m_samplePanel);
     connect(m_samplePanel, &SamplePanel::profileRequested, this, &CardWindow::cmdShowAlti_Click);

@@ -7,6 +7,7 @@
 #include "core/WindowRegistry.h"
 #include "platform/data/DataControl.h"
 #include "platform/data/FieldSizeDelegate.h"
+#include "platform/data/GridKeys.h"
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/RowCommitOnLeave.h"
 #include "platform/settings/Settings.h"
@@ -79,7 +80,11 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new SampleDelegate(m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Typing, F2 or a click on the current cell starts an edit; merely coming
+    // onto a cell (a click, a key, a new card, the grid read again) does not,
+    // so a stored sample changes only when the user edits it.
+    m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     for (int i = 0; i < 4; ++i)
         m_grid->setColumnWidth(i, i == 2 ? 160 : 80);
@@ -150,17 +155,17 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
         }
         // The row belongs to the card whose samples are shown.
         extra.insert(QStringLiteral("IDPercorso"), m_cardName);
-        m_written = values.value(SampleChecks::DistanceColumn);
         return true;
     });
     connect(m_model, &data::RecordsetModel::rowInserted, this, [this]() {
         ++m_sampleTotal;
         showCount();
-        // The grid is read again so the rows stay in distance order, with the
-        // new row current; once the grid has finished moving off the row.
-        const QVariant distance = m_written;
+        if (!m_setup.refreshAfterAdd)
+            return;
+        // The climbs grid is read again, so its rows stay in distance order,
+        // once the grid has finished moving off the row.
         const QString card = m_cardName;
-        QMetaObject::invokeMethod(this, [this, distance, card]() { reloadAt(card, distance); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, card]() { reload(card); }, Qt::QueuedConnection);
     });
     connect(m_model, &data::RecordsetModel::rowDeleted, this, [this]() {
         --m_sampleTotal;
@@ -182,6 +187,8 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
     });
     // A row is written when the grid leaves it; a refused row keeps the grid on it.
     m_rowWriter = new data::RowCommitOnLeave(m_grid, m_model);
+    m_rowSelection = new data::HeaderRowSelection(m_grid);
+    data::LeaveByControlTab(m_grid);
 }
 
 SamplePanel::~SamplePanel()
@@ -233,18 +240,32 @@ bool SamplePanel::commitPending(Tell when)
     return written;
 }
 
-void SamplePanel::reloadAt(const QString &card, const QVariant &distance)
+void SamplePanel::reload(const QString &card)
 {
     if (card != m_cardName || m_model->pendingRow() >= 0)
         return;   // the panel has moved on, or a row is being typed
+    // Where the user is: the empty new row, or a stored row known by its
+    // distance (the rows move into distance order).
+    const QModelIndex current = m_grid->currentIndex();
+    const bool placed = current.isValid();
+    const int column = current.column();
+    const bool onNewRow = placed && m_model->isAddRow(current.row());
+    const double distance = placed ? m_model->value(current.row(), SampleChecks::DistanceColumn).toDouble() : 0;
     try {
         load(card);
     } catch (const VbError &) {
         return;
     }
+    if (!placed)
+        return;
+    m_model->fetchAll();   // the new row comes once every stored row is read
+    if (onNewRow) {
+        m_grid->setCurrentIndex(m_model->index(m_model->rowCount() - 1, column));
+        return;
+    }
     for (int row = 0; row < m_model->storedRows(); ++row) {
-        if (float(m_model->value(row, SampleChecks::DistanceColumn).toDouble()) == float(distance.toDouble())) {
-            m_grid->setCurrentIndex(m_model->index(row, SampleChecks::DistanceColumn));
+        if (float(m_model->value(row, SampleChecks::DistanceColumn).toDouble()) == float(distance)) {
+            m_grid->setCurrentIndex(m_model->index(row, column));
             break;
         }
     }
@@ -339,9 +360,13 @@ bool SamplePanel::gridKey(QWidget *target, QKeyEvent *ke)
             m_model->CancelRow();
             return true;
         }
-        const QModelIndexList rows = m_grid->selectionModel()->selectedRows();
+        // A whole row goes only when it is selected by its header; on a cell,
+        // Delete edits the cell.
+        const QList<int> rows = m_rowSelection->rows();
+        if (ke->key() == Qt::Key_Delete && rows.isEmpty())
+            return data::EditCellOnDelete(m_grid);
         if (ke->key() == Qt::Key_Delete && rows.size() == 1) {
-            const int row = rows.first().row();
+            const int row = rows.first();
             if (row == m_model->pendingRow() && row >= m_model->storedRows())
                 m_model->CancelRow();   // a new row not yet written: it simply goes
             else if (row < m_model->storedRows()

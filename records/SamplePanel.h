@@ -18,6 +18,7 @@ class QTableView;
 
 namespace data {
 class DataControl;
+class HeaderRowSelection;
 class RecordsetModel;
 class RowCommitOnLeave;
 }
@@ -32,6 +33,7 @@ public:
         int emptyHeight = 0;
         int deleteQuestion = 0;   // asked before a stored row is deleted
         int outOfRange = 0;       // "Field %1 takes a whole number from %2 to %3."
+        bool refreshAfterAdd = false;   // the grid is read again after a row is added
     };
     SamplePanel(const Setup &setup, QWidget *parent = nullptr);
     // Closes a cell editor still open and takes the grid's rules off the
@@ -84,13 +86,14 @@ private:
     void pickIcon(const QModelIndex &cell);
     void tell(const QString &text);
     void showCount();
-    void reloadAt(const QString &card, const QVariant &distance);
+    // Reads the card's samples again, keeping the user on the cell they are on.
+    void reload(const QString &card);
 
     Setup m_setup;
     QString m_cardName;
     int m_sampleTotal = 0;
-    QVariant m_written;   // distance of the row being written
     data::RowCommitOnLeave *m_rowWriter = nullptr;   // child of the grid
+    data::HeaderRowSelection *m_rowSelection = nullptr;   // child of the grid
     DeferredMessage *m_teller = nullptr;   // the grid's refusals, told once the view is done
     QLabel *m_caption = nullptr;
     QLabel *m_count = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -45,6 +48,38 @@ void Activate(QWidget &window)
     window.activateWindow();
     for (int i = 0; i < 50 && QApplication::activeWindow() != window.window(); ++i)
         QCoreApplication::processEvents();
+}
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keyboard for key " << key;
+    QTest::keyClick(focus, key, mods);
+    RunQueued();
+}
+
+void TypeKeys(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard for " << QString(c).toStdString();
+        QTest::keyClick(focus, c.toLatin1());
+        RunQueued();
+    }
+}
+
+void ClickCell(QTableView *grid, const QModelIndex &cell)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+    RunQueued();
+}
+
+void ClickRowHeader(QTableView *grid, int row)
+{
+    QHeaderView *header = grid->verticalHeader();
+    const QPoint at(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    RunQueued();
 }
 
 }

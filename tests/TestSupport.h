@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QString>
 #include <QWidget>
+
+class QModelIndex;
+class QTableView;
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -25,5 +28,17 @@ void RunQueued();
 // Makes a shown window the active one, as the desktop does when the user
 // brings it forward, and returns once it is.
 void Activate(QWidget &window);
+
+// Keys as a user presses them: each goes to the widget that has the keyboard
+// focus (QApplication::focusWidget(), shortcuts first, as the desktop hands a
+// key on), and what the windows queued after it runs before the next one.
+// A test fails where no widget has the keyboard.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Each character of text as a key press (letters, digits and marks).
+void TypeKeys(const QString &text);
+// A click of the mouse on a grid's cell, or on a row's header (which selects
+// the row), as a user's click.
+void ClickCell(QTableView *grid, const QModelIndex &cell);
+void ClickRowHeader(QTableView *grid, int row);
 
 }

@@ -261,6 +261,12 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
         emit dataChanged(index, index);
         return false;
     }
+    // Nothing typed on the empty new row starts no row: an editor opened there
+    // and closed empty leaves no row to check or write.
+    if (m_pendingRow != row && row >= m_rows.size() && r.value.isNull()) {
+        emit dataChanged(index, index);
+        return false;
+    }
     if (m_pendingRow != row) {
         const bool adding = row >= m_rows.size();
         if (adding)

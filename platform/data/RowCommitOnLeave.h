@@ -3,42 +3,39 @@
 #include "platform/data/RecordsetModel.h"
 
 #include <QAbstractItemView>
-#include <QItemSelectionModel>
-#include <QMetaObject>
 #include <QObject>
-#include <QPersistentModelIndex>
 
 namespace data {
 
-// Writes a grid's pending row when the current cell leaves it, as a bound grid
-// does. A refused row (its rules have told the user why) takes the grid back
+// Writes a grid's pending row as a bound grid does, so that rows typed one
+// after another with the keyboard alone are each stored:
+// - when the current cell leaves the row;
+// - on Enter in a cell editor of the row's last column, the end of the row;
+// - on Down in a cell editor of the empty new row: what was typed goes into
+//   the row first, so there is a new row below to move on to.
+// After a new row is written, the keyboard starts the next one in its first
+// cell. A refused row (its rules have told the user why) takes the grid back
 // to it; while the grid is being put back, returning() is true, so nothing is
-// checked or told twice. Lives as a child of the grid.
+// checked or told twice. Lives as a child of the grid; make it once the grid
+// has its model and its item delegate.
 class RowCommitOnLeave : public QObject {
 public:
-    RowCommitOnLeave(QAbstractItemView *grid, RecordsetModel *model) : QObject(grid)
-    {
-        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, grid, model](const QModelIndex &, const QModelIndex &previous) {
-                    if (m_returning || !previous.isValid() || model->pendingRow() != previous.row())
-                        return;
-                    if (model->CommitRow())
-                        return;
-                    m_returning = true;
-                    const QPersistentModelIndex back = model->index(previous.row(), previous.column());
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, grid, back] {
-                            if (back.isValid())
-                                grid->setCurrentIndex(back);
-                            m_returning = false;
-                        },
-                        Qt::QueuedConnection);
-                });
-    }
+    RowCommitOnLeave(QAbstractItemView *grid, RecordsetModel *model);
     bool returning() const { return m_returning; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void rowLeft(const QModelIndex &previous);
+    void editorClosed(QAbstractItemDelegate::EndEditHint hint);
+    // Once a new row is written, the keyboard goes to the first cell of the
+    // empty row that follows it: from that row (the row was left for it), or
+    // from the row written (by Enter, which moves nowhere).
+    void startNextRow(int written);
+
+    QAbstractItemView *m_grid;
+    RecordsetModel *m_model;
     bool m_returning = false;
 };
 

@@ -378,7 +378,7 @@ TEST_P(FindRefusedSampleRowTest, IsToldOnItsCardBeforeAMove)
         grid->setFocus();
         for (const auto &[column, text] : {std::pair{0, QStringLiteral("7")}, std::pair{1, QString::fromLatin1(c.altitude)}}) {
             grid->setCurrentIndex(card->SampleModel()->index(1, column));   // the add row below the stored sample
-            QApplication::processEvents();
+            grid->edit(grid->currentIndex());
             auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
             ASSERT_NE(editor, nullptr) << column;
             editor->setText(text);

@@ -274,3 +274,21 @@ TEST_F(PerformanceListTest, DateFilterNarrowsTheOpenListInAnyLocale)
     QLocale::setDefault(saved);
     WindowRegistry::Unload(QStringLiteral("frmPrestAll"));
 }
+
+// Tab moves from cell to cell in the list's grid; Ctrl+Tab takes the keyboard
+// out of it, to the window's next control, as in every grid of the program.
+TEST_F(PerformanceListTest, ControlTabLeavesTheGrid)
+{
+    PerformanceList &w = Open();
+    TestSupport::Activate(w);
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGridPrestAll"));
+    ASSERT_NE(grid, nullptr);
+    TestSupport::ClickCell(grid, w.model()->index(0, 0));
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex(), w.model()->index(0, 1));
+    TestSupport::PressKey(Qt::Key_Tab, Qt::ControlModifier);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && focus != grid && w.isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");
+}

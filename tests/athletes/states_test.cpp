@@ -219,31 +219,30 @@ TEST_F(StatesTest, GridReportsRefusedRowsAndKeepsThemInEdit)
     EXPECT_EQ(States(), (QStringList{"Italy", "Peru"}));
 }
 
-// Through the grid's keys: a row is written when the grid leaves it or the
-// window closes; a refused row keeps the grid on it until Esc gives it up;
-// Delete removes the rows selected by their headers.
+// Through the grid's keys: a row is written on Enter, when the grid leaves it
+// or when the window closes; a refused row keeps the grid on it until Esc
+// gives it up; Delete removes the rows selected by their headers.
 TEST_F(StatesTest, GridWritesRowsAsItLeavesThemAndDeletes)
 {
     frmStates &w = Open();
     QTableView *grid = w.dbGridStates();
     data::RecordsetModel *m = w.model();
     m->fetchAll();
-    auto typeRow = [&](int row, const QString &name) {
+    auto typeRow = [&](int row, const QString &name, int key) {
         const QModelIndex cell = m->index(row, 0);
         grid->setCurrentIndex(cell);
         grid->edit(cell);
         auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
         ASSERT_NE(editor, nullptr);
         editor->setText(name);
-        Key(editor, Qt::Key_Return);
+        Key(editor, key);
     };
-    typeRow(1, QStringLiteral("Peru"));
-    EXPECT_EQ(States(), QStringList{"Italy"});   // not yet: the grid is still on the row
-    Key(grid, Qt::Key_Up);
+    typeRow(1, QStringLiteral("Peru"), Qt::Key_Return);
+    TestSupport::RunQueued();
     EXPECT_EQ(States(), (QStringList{"Italy", "Peru"}));
+    EXPECT_EQ(grid->currentIndex().row(), 2);   // on the new empty line
 
-    typeRow(2, QStringLiteral("ITALY"));
-    Key(grid, Qt::Key_Up);
+    typeRow(2, QStringLiteral("ITALY"), Qt::Key_Up);
     TestSupport::RunQueued();
     EXPECT_EQ(m_prompts->messages().size(), 1) << m_prompts->messages().join("|").toStdString();
     EXPECT_EQ(grid->currentIndex().row(), 2);   // back on the refused row
@@ -252,11 +251,13 @@ TEST_F(StatesTest, GridWritesRowsAsItLeavesThemAndDeletes)
     EXPECT_EQ(m->pendingRow(), -1);
     EXPECT_EQ(m->rowCount(), 3);   // two states and the add row
 
-    grid->selectRow(0);
+    TestSupport::ClickRowHeader(grid, 0);
     Key(grid, Qt::Key_Delete);
     EXPECT_EQ(States(), QStringList{"Peru"});
 
-    typeRow(1, QStringLiteral("Chad"));
+    const QModelIndex chad = m->index(1, 0);
+    grid->setCurrentIndex(chad);
+    ASSERT_TRUE(m->setData(chad, QStringLiteral("Chad"), Qt::EditRole));   // typed, not yet written
     w.close();
     EXPECT_EQ(States(), (QStringList{"Chad", "Peru"}));
     EXPECT_EQ(m_prompts->messages().size(), 1);
@@ -384,6 +385,81 @@ TEST_F(StatesTest, ANameIsTakenToTheFieldsSize)
     EXPECT_EQ(States().size(), 4);
 }
 
+// Names typed one after another with the keyboard alone, each ended with
+// Enter or with Down: every one is stored, none runs into another, and after
+// each the keyboard is on a new empty line.
+TEST_F(StatesTest, NamesTypedOneAfterAnotherAreEachStored)
+{
+    struct Case {
+        const char *name;
+        QList<Qt::Key> after;   // the keys that end each name
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"Enter", {Qt::Key_Return}, {"Francia", "Italia", "Spagna", "Austria"}},
+        {"Down", {Qt::Key_Down}, {"Olanda", "Grecia", "Belgio"}},
+        {"Enter and Down", {Qt::Key_Return, Qt::Key_Down}, {"Cipro", "Malta"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompts->shown.clear();
+        frmStates &w = Open();
+        TestSupport::Activate(w);
+        QTableView *grid = w.dbGridStates();
+        data::RecordsetModel *m = w.model();
+        m->fetchAll();
+        TestSupport::ClickCell(grid, m->index(m->rowCount() - 1, 0));
+        for (const QString &name : c.names) {
+            TestSupport::TypeKeys(name);
+            for (Qt::Key key : c.after)
+                TestSupport::PressKey(key);
+            EXPECT_EQ(m->pendingRow(), -1) << name.toStdString();
+            EXPECT_TRUE(m->isAddRow(grid->currentIndex().row())) << name.toStdString();
+        }
+        w.close();
+        QStringList want = c.names;
+        want << QStringLiteral("Italy");
+        want.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(States(), want);
+        EXPECT_TRUE(m_prompts->messages().isEmpty()) << m_prompts->messages().join("|").toStdString();
+        m_window.reset();
+        CurrentDb->Execute(QStringLiteral("DELETE FROM States WHERE State <> 'Italy'"), 0, {});
+    }
+}
+
+// Delete on a cell edits the cell: the state stays, and Escape gives its name
+// back. Delete on a row selected by its header removes the row.
+TEST_F(StatesTest, DeleteOnACellEditsItDeleteOnASelectedRowRemovesIt)
+{
+    CurrentDb->Execute(QStringLiteral("INSERT INTO States (State) VALUES ('Peru')"), 0, {});
+    frmStates &w = Open();
+    TestSupport::Activate(w);
+    QTableView *grid = w.dbGridStates();
+    data::RecordsetModel *m = w.model();
+    m->fetchAll();
+    ASSERT_EQ(m->value(1, 0).toString(), QStringLiteral("Peru"));
+    TestSupport::ClickCell(grid, m->index(1, 0));
+    for (int press = 0; press < 2; ++press) {
+        TestSupport::PressKey(Qt::Key_Delete);
+        EXPECT_EQ(States(), (QStringList{"Italy", "Peru"}));
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(m->index(1, 0)));
+        ASSERT_NE(editor, nullptr) << "Delete edits the cell";
+        EXPECT_EQ(editor->text(), QString());
+        TestSupport::PressKey(Qt::Key_Escape);
+        EXPECT_EQ(m->value(1, 0).toString(), QStringLiteral("Peru"));
+    }
+    // Delete on the cell, then the name typed anew: a rename.
+    TestSupport::PressKey(Qt::Key_Delete);
+    TestSupport::TypeKeys(QStringLiteral("Chad"));
+    TestSupport::PressKey(Qt::Key_Up);
+    EXPECT_EQ(States(), (QStringList{"Chad", "Italy"}));
+
+    TestSupport::ClickRowHeader(grid, 0);
+    TestSupport::PressKey(Qt::Key_Delete);
+    EXPECT_EQ(States(), QStringList{"Chad"});
+    EXPECT_TRUE(m_prompts->messages().isEmpty()) << m_prompts->messages().join("|").toStdString();
+}
+
 // A delete the database refuses is told, and the row stays.
 TEST_F(StatesTest, RefusedDeleteIsToldAndTheRowStays)
 {
@@ -392,7 +468,7 @@ TEST_F(StatesTest, RefusedDeleteIsToldAndTheRowStays)
     QTableView *grid = w.dbGridStates();
     w.model()->fetchAll();
     grid->setFocus();
-    grid->selectRow(0);
+    TestSupport::ClickRowHeader(grid, 0);
     Key(grid, Qt::Key_Delete);
     ASSERT_EQ(m_prompts->messages().size(), 1);
     EXPECT_TRUE(m_prompts->messages()[0].contains(QStringLiteral("state in use"))) << m_prompts->messages()[0].toStdString();

@@ -379,9 +379,11 @@ TEST_P(BothWindows, TypedRowSurvivesAMoveAndCountsForTheProfile)
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'One' AND [Note] = 'partenza'").arg(Samples(climb))), 1);
 }
 
-// Rows stay in distance order after an insert, with the new row current; an
-// unfinished row gives one message per refusal, Escape gives it up (a stored
-// row gets its values back), Delete on the selected new row drops it.
+// The climbs grid is read again after an insert, so its rows stay in distance
+// order, and the user stays on the row they moved to; the routes grid shows
+// the new row where it was typed until it is next read. An unfinished row
+// gives one message per refusal, Escape gives it up (a stored row gets its
+// values back), Delete on the new row selected by its header drops it.
 TEST_P(BothWindows, SampleGridOrderEscapeAndDelete)
 {
     const bool climb = GetParam();
@@ -397,11 +399,12 @@ TEST_P(BothWindows, SampleGridOrderEscapeAndDelete)
     grid->setCurrentIndex(Cell(w, 2, 0));
     ASSERT_TRUE(m->setData(Cell(w, 2, 0), QStringLiteral("2,5"), Qt::EditRole));
     ASSERT_TRUE(m->setData(Cell(w, 2, 1), QStringLiteral("300"), Qt::EditRole));
-    grid->setCurrentIndex(Cell(w, 0, 0));
+    grid->setCurrentIndex(Cell(w, 1, 1));
     QApplication::processEvents();
-    EXPECT_FLOAT_EQ(float(m->value(1, 0).toDouble()), 2.5f);
-    EXPECT_FLOAT_EQ(float(m->value(2, 0).toDouble()), 24.3f);
-    EXPECT_EQ(grid->currentIndex().row(), 1);
+    const int typedRow = climb ? 1 : 2;
+    EXPECT_FLOAT_EQ(float(m->value(typedRow, 0).toDouble()), 2.5f);
+    EXPECT_FLOAT_EQ(float(m->value(climb ? 2 : 1, 0).toDouble()), 24.3f);
+    EXPECT_EQ(grid->currentIndex(), Cell(w, climb ? 2 : 1, 1)) << "on 24.3, where the user went";
     EXPECT_EQ(w.SampleTotal(), 3);
 
     // A new row without its height: one message when the grid leaves it.
@@ -424,9 +427,9 @@ TEST_P(BothWindows, SampleGridOrderEscapeAndDelete)
     Type(grid, Qt::Key_Escape, QString());
     EXPECT_EQ(m->value(0, 1).toInt(), 100);
 
-    // Delete on the selected new row drops it; nothing is written.
+    // Delete on the new row selected by its header drops it; nothing is written.
     ASSERT_TRUE(m->setData(Cell(w, 3, 0), QStringLiteral("9"), Qt::EditRole));
-    grid->selectRow(3);
+    TestSupport::ClickRowHeader(grid, 3);
     Type(grid, Qt::Key_Delete, QString());
     EXPECT_EQ(m->pendingRow(), -1);
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'Colle'").arg(Samples(climb))), 3);
@@ -445,7 +448,7 @@ TEST_P(BothWindows, DeleteOfAStoredSampleAsksFirst)
     auto *grid = Ctl<QTableView>("DBGrid1");
     const QString stored = QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'Colle'").arg(Samples(climb));
     grid->setFocus();
-    grid->selectRow(1);
+    TestSupport::ClickRowHeader(grid, 1);
 
     TestSupport::ResetScript().answers.push_back(Vb::Cancel);
     Type(grid, Qt::Key_Delete, QString());
@@ -467,7 +470,7 @@ TEST_P(BothWindows, DeleteOfAStoredSampleAsksFirst)
     // The database refuses: the error is shown after the question, the row stays.
     CurrentDb->Execute(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON [%1] BEGIN SELECT RAISE(ABORT, 'sample in use'); END")
                            .arg(Samples(climb)), 0, {});
-    grid->selectRow(0);
+    TestSupport::ClickRowHeader(grid, 0);
     TestSupport::ResetScript().answers.push_back(Vb::OK);
     Type(grid, Qt::Key_Delete, QString());
     TestSupport::RunQueued();
@@ -491,7 +494,8 @@ TEST_F(CardWindowTest, WindowDeletedWithAnOpenCellEditor)
     w.cmdAltim_Click();
     auto *grid = Ctl<QTableView>("DBGrid1");
     grid->setFocus();
-    grid->setCurrentIndex(Cell(w, 1, 0));   // the add row: the editor opens
+    grid->setCurrentIndex(Cell(w, 1, 0));   // the add row
+    grid->edit(Cell(w, 1, 0));
     auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(Cell(w, 1, 0)));
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("0"));
@@ -527,7 +531,8 @@ TEST_P(BothWindows, ClickAwayFromAnUnfinishedRowTellsOnce)
     w.cmdAltim_Click();
     auto *grid = Ctl<QTableView>("DBGrid1");
     grid->setFocus();
-    grid->setCurrentIndex(Cell(w, 2, 0));   // the add row: its editor opens
+    grid->setCurrentIndex(Cell(w, 2, 0));   // the add row
+    grid->edit(Cell(w, 2, 0));
     auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(Cell(w, 2, 0)));
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("7"));
@@ -614,7 +619,7 @@ TEST_P(BothWindows, ANoteLongerThanItsFieldIsCutWhereItIsTyped)
     for (const auto &[column, text] : {std::pair{0, QStringLiteral("7")}, std::pair{1, QStringLiteral("700")},
                                         std::pair{2, note}}) {
         grid->setCurrentIndex(Cell(w, 1, column));
-        QApplication::processEvents();
+        grid->edit(Cell(w, 1, column));
         auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(Cell(w, 1, column)));
         ASSERT_NE(editor, nullptr) << column;
         if (column == SampleChecks::NoteColumn) {

@@ -1,0 +1,198 @@
+// The sample grid driven by the keyboard alone, the keys going where the
+// keyboard focus is, as a user's keys go.
+#include "window_fixture.h"
+
+#include "platform/data/RecordsetModel.h"
+
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// The stored cells that have an editor open on them.
+std::string EditorsOnStoredCells(QTableView *grid, const data::RecordsetModel *m)
+{
+    QStringList open;
+    for (int row = 0; row < m->storedRows(); ++row)
+        for (int column = 0; column < m->columnCount(); ++column)
+            if (grid->indexWidget(m->index(row, column)))
+                open << QStringLiteral("%1,%2").arg(row).arg(column);
+    return open.join(QLatin1Char(' ')).toStdString();
+}
+
+struct Sample {
+    double km;
+    int height;
+};
+
+}
+
+// Samples typed one after another, each row left by Enter and Down or by Tab
+// past its last cell: every one is stored, and after each the keyboard is on
+// the Distance cell of a new empty row with no editor open on a stored row,
+// whether the grid is read again after the add (climbs) or not (routes).
+TEST_P(BothWindows, SamplesTypedOneAfterAnotherAreEachStored)
+{
+    const bool climb = GetParam();
+    TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Leave {
+        const char *name;
+        QList<Qt::Key> keys;   // after the height
+    };
+    const Leave leaves[] = {
+        {"Enter and Down", {Qt::Key_Return, Qt::Key_Down}},
+        {"Tab past the row's last cell", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}},
+    };
+    struct Start {
+        const char *name;
+        QList<Sample> stored;
+        QList<Sample> typed;
+    };
+    const Start starts[] = {
+        {"a card with samples", {{0, 300}, {12, 500}, {25.5, 310}}, {{30, 320}, {35, 330}, {4.5, 400}}},
+        {"a card without samples", {}, {{0, 1230}, {2, 1400}, {4.5, 1650}}},
+    };
+    for (const Leave &leave : leaves) {
+        for (const Start &start : starts) {
+            SCOPED_TRACE(std::string(leave.name) + ", " + start.name);
+            TestSupport::ResetScript();
+            AddCard(climb, QStringLiteral("Colle"));
+            for (const Sample &s : start.stored)
+                AddSample(climb, QStringLiteral("Colle"), s.km, s.height);
+            CardWindow &w = Open(climb);
+            TestSupport::Activate(w);
+            w.cmdAltim_Click();
+            auto *grid = Ctl<QTableView>("DBGrid1");
+            data::RecordsetModel *m = w.SampleModel();
+            TestSupport::ClickCell(grid, m->index(m->storedRows(), 0));
+            for (const Sample &s : start.typed) {
+                SCOPED_TRACE(s.km);
+                TestSupport::TypeKeys(QString::number(s.km));
+                TestSupport::PressKey(Qt::Key_Tab);
+                TestSupport::TypeKeys(QString::number(s.height));
+                for (Qt::Key key : leave.keys)
+                    TestSupport::PressKey(key);
+                EXPECT_EQ(m->pendingRow(), -1);
+                EXPECT_TRUE(m->isAddRow(grid->currentIndex().row())) << grid->currentIndex().row();
+                EXPECT_EQ(grid->currentIndex().column(), 0);
+                EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
+                EXPECT_TRUE(QApplication::focusWidget() && w.Picture1()->isAncestorOf(QApplication::focusWidget()));
+            }
+            QList<Sample> expected = start.stored + start.typed;
+            std::sort(expected.begin(), expected.end(), [](const Sample &a, const Sample &b) { return a.km < b.km; });
+            QStringList want;
+            for (const Sample &s : expected)
+                want << QStringLiteral("%1/%2").arg(s.km).arg(s.height);
+            QStringList stored;
+            dao::RecordsetPtr rs = CurrentDb->OpenRecordset(
+                QStringLiteral("SELECT [DistParz], [Altezza] FROM [%1] WHERE [IDPercorso] = 'Colle' ORDER BY [DistParz]")
+                    .arg(Samples(climb)),
+                dao::dbOpenSnapshot);
+            for (; !rs->AtEOF(); rs->MoveNext())
+                stored << QStringLiteral("%1/%2").arg(rs->Value(0).toDouble()).arg(rs->Value(1).toInt());
+            EXPECT_EQ(stored.join(QLatin1Char(' ')).toStdString(), want.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(w.SampleTotal(), int(want.size()));
+            EXPECT_EQ(TestSupport::Script().messages().join(QLatin1Char('|')).toStdString(), "");
+            DeleteWindow();
+            CurrentDb->Execute(QStringLiteral("DELETE FROM [%1]").arg(Samples(climb)), 0, {});
+            CurrentDb->Execute(QStringLiteral("DELETE FROM [%1]").arg(Table(climb)), 0, {});
+        }
+    }
+}
+
+// The grid opens no editor by itself on a stored cell: not when a cell is
+// clicked, not after the card moves (Page Down in the grid, the navigator's
+// arrows), so a stray key after a move changes no stored sample. Typing on a
+// stored cell is the user's own edit of it, and is kept; Delete on a cell
+// edits the cell.
+TEST_P(BothWindows, NoEditorOpensByItselfOnAStoredSample)
+{
+    const bool climb = GetParam();
+    TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char *name : {"One", "Two", "Three"}) {
+        AddCard(climb, QLatin1String(name));
+        AddSample(climb, QLatin1String(name), 0, 100);
+        AddSample(climb, QLatin1String(name), 2, 180);
+    }
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    w.cmdAltim_Click();
+    auto *grid = Ctl<QTableView>("DBGrid1");
+    data::RecordsetModel *m = w.SampleModel();
+    const QString unchanged = QStringLiteral("SELECT * FROM [%1] WHERE [DistParz] IN (0, 2) AND [Altezza] IN (100, 180)")
+                                  .arg(Samples(climb));
+
+    TestSupport::ClickCell(grid, m->index(0, 0));
+    EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
+    TestSupport::PressKey(Qt::Key_PageDown);
+    EXPECT_EQ(Txt(0)->text(), QStringLiteral("Two"));
+    EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
+    TestSupport::TypeKeys(QStringLiteral("7"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    w.Data1()->MoveNext();   // the navigator's arrow
+    TestSupport::RunQueued();
+    EXPECT_EQ(Txt(0)->text(), QStringLiteral("Three"));
+    EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
+    TestSupport::TypeKeys(QStringLiteral("7"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(Count(unchanged), 6);
+
+    // The user's own edit of a stored cell: typed over it and left, it is kept.
+    TestSupport::ClickCell(grid, m->index(1, 1));
+    TestSupport::TypeKeys(QStringLiteral("190"));
+    TestSupport::PressKey(Qt::Key_Up);
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'Three' AND [DistParz] = 2 AND [Altezza] = 190")
+                        .arg(Samples(climb))),
+              1);
+    EXPECT_EQ(Count(unchanged), 5);
+
+    // Delete on a cell edits the cell, never deletes the row: the emptied
+    // distance is undone as it is left.
+    TestSupport::ClickCell(grid, m->index(0, 0));
+    TestSupport::PressKey(Qt::Key_Delete);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(m->index(0, 0)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString());
+    TestSupport::PressKey(Qt::Key_Down);
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'Three'").arg(Samples(climb))), 2);
+    EXPECT_EQ(m->value(0, 0).toDouble(), 0.0);
+    EXPECT_EQ(TestSupport::Script().messages().join(QLatin1Char('|')).toStdString(), "");
+}
+
+// Ctrl+Tab takes the keyboard out of the grid, from a cell or from an open
+// cell editor, to the panel's other controls; Ctrl+Shift+Tab the other way.
+// A cell typed before is kept in its row.
+TEST_P(BothWindows, ControlTabLeavesTheSampleGrid)
+{
+    const bool climb = GetParam();
+    AddCard(climb, QStringLiteral("Colle"));
+    AddSample(climb, QStringLiteral("Colle"), 0, 100);
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    w.cmdAltim_Click();
+    auto *grid = Ctl<QTableView>("DBGrid1");
+    data::RecordsetModel *m = w.SampleModel();
+    auto inGrid = [grid]() {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == grid || grid->isAncestorOf(f));
+    };
+
+    TestSupport::ClickCell(grid, m->index(0, 1));
+    ASSERT_TRUE(inGrid());
+    TestSupport::PressKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.Picture1()->findChild<QPushButton *>(QStringLiteral("cmdShowAlti")));
+
+    TestSupport::ClickCell(grid, m->index(1, 0));
+    TestSupport::TypeKeys(QStringLiteral("5"));
+    ASSERT_NE(grid->indexWidget(m->index(1, 0)), nullptr);
+    TestSupport::PressKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.Picture1()->findChild<QPushButton *>(QStringLiteral("cmdShowAlti")));
+    EXPECT_EQ(grid->indexWidget(m->index(1, 0)), nullptr);
+    EXPECT_EQ(m->value(1, 0).toDouble(), 5.0);
+
+    TestSupport::ClickCell(grid, m->index(1, 1));   // the same row: nothing is written yet
+    ASSERT_TRUE(inGrid());
+    TestSupport::PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(inGrid());
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+}
