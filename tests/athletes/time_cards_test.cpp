@@ -164,6 +164,10 @@ TEST_P(TimeCardTest, TimeAndGearFields)
                   QString::fromUtf8(shown).replace(QChar(0x202F), QLatin1Char(' ')))
             << typed;
     }
+    // The new time's slip (25:00) was told once, and the field stays empty.
+    TestSupport::RunQueued();
+    EXPECT_EQ(TestSupport::Script().messages(), QStringList{GetLangString(text(505))});
+    TestSupport::ResetScript();
     time->clear();
     Type(time, QStringLiteral("12:34:567"));   // a ninth character is refused
     EXPECT_EQ(time->text(), QStringLiteral("12:34:56"));
