@@ -1,5 +1,5 @@
 // A slip in a number on the climbs and routes cards, typed and moved on with
-// keys where the keyboard focus is, in Italian: the distance (and a climb's
+// keys where the keyboard focus is, in Italian with a decimal comma: the distance (and a climb's
 // altitude) the field refuses is no change to store. The box shows the stored
 // value again, one message in the interface language says why, and no move,
 // Confirm or closing writes an empty value over the stored one.
@@ -73,6 +73,7 @@ protected:
 
 TEST_P(NumberSlips, ASlipNeverReplacesTheStoredValue)
 {
+    TestSupport::LocaleScope scope(QLocale(QLocale::Italian, QLocale::Italy));   // a decimal comma
     enum class Then { TabPageDown, PageDown, NextArrow, ConfirmChanges, Close };
     struct Case {
         const char *name;
@@ -144,6 +145,7 @@ TEST_P(NumberSlips, ASlipNeverReplacesTheStoredValue)
 // told once, and nothing is stored until the distance is typed right.
 TEST_P(NumberSlips, ANewCardWithASlip)
 {
+    TestSupport::LocaleScope scope(QLocale(QLocale::Italian, QLocale::Italy));
     Open(climb());
     m_window->cmdAdd_Click();
     FillRequired(climb(), QStringLiteral("Nuova"));
