@@ -11,6 +11,7 @@
 #include "platform/ui/Prompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -648,7 +650,8 @@ bool RecordCard::Form_KeyDown(int key)
         return false;
     const int p = recordPosition();
     bool held = false;
-    auto go = [this, &held](void (data::DataControl::*move)()) {
+    QPointer<QWidget> had = QApplication::focusWidget();
+    auto go = [this, &held, &had](void (data::DataControl::*move)()) {
         m_cmdClose->setFocus();   // ends the field's editing (and its checks) first
         // What is typed on the card's panels is settled first: a refusal keeps
         // the card, which tells it, and the key goes no further, so that it
@@ -659,6 +662,10 @@ bool RecordCard::Form_KeyDown(int key)
             return;
         }
         (m_data1->*move)();
+        // The keyboard goes back where it was, so the next key (Enter, Space)
+        // reaches that control, never the Close button that lent the focus.
+        if (had && isAncestorOf(had) && m_cmdClose->hasFocus() && had->isVisible() && had->isEnabled())
+            had->setFocus();
     };
     switch (key) {
     case Qt::Key_PageUp:
