@@ -3,6 +3,7 @@
 #include "core/DbFile.h"
 #include "core/MDIfrmBike.h"
 #include "core/StartupProbe.h"
+#include "platform/ui/ButtonKeys.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -86,6 +87,8 @@ int main(int argc, char **argv)
     VettaroApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vettaro"));
     QApplication::setApplicationVersion(QStringLiteral(VETTARO_VERSION));
+    // Enter presses the focused button of every window, as Space does.
+    ui::InstallButtonKeys(&app);
     // Qt's own dialogs (buttons of message boxes, file and printer dialogs)
     // speak the desktop's language, as the system's dialogs always have.
     QTranslator qtTexts;

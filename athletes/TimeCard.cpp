@@ -6,10 +6,7 @@
 #include "core/Validators.h"
 #include "platform/data/DataControl.h"
 #include "platform/data/DatePicker.h"
-#include "platform/ui/DeferredMessage.h"
-#include "platform/ui/Prompt.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -85,6 +82,7 @@ TimeCard::TimeCard(const TimeCards::Config &config, QWidget *parent)
     auto add = [&](int label, QWidget *w) {
         auto *l = new QLabel(box);
         l->setObjectName(QStringLiteral("lblLabels(%1)").arg(label));
+        l->setBuddy(w);
         grid->addWidget(l, row, 0);
         grid->addWidget(w, row, 1);
         ++row;
@@ -106,7 +104,6 @@ TimeCard::TimeCard(const TimeCards::Config &config, QWidget *parent)
     m_time = new QLineEdit(box);
     m_time->setObjectName(QStringLiteral("txtFields(3)"));
     Data1()->bind(m_time, QStringLiteral("Tempo"), TimeOfDayFormat());
-    FieldValidator::Install(m_time, FieldValidator::Time, 0, [this] { leaveField(m_time); });
     add(0, m_athlete);
     add(1, m_place);
     add(2, m_date);
@@ -117,12 +114,23 @@ TimeCard::TimeCard(const TimeCards::Config &config, QWidget *parent)
             e->setObjectName(QStringLiteral("txtFields(%1)").arg(index));
             e->setMaximumWidth(60);
             bindField(e, field);
-            FieldValidator::Install(e, FieldValidator::Integer, 2, [this, e] { leaveField(e); });
             add(index, e);
             return e;
         };
         m_front = gear(4, QStringLiteral("Anteriore"));
         m_rear = gear(5, QStringLiteral("Posteriore"));
+    }
+    // The time and the gears: a text the field cannot read, or an emptied
+    // one, never replaces what a stored row holds.
+    addRequired(m_time);
+    addChecked(m_time, FieldValidator::Time, 0, FieldValidator::TimeCheck,
+               [this]() { return GetLangString(m_cfg.timeRefused); });
+    for (QLineEdit *gear : {m_front, m_rear}) {
+        if (!gear)
+            continue;
+        addRequired(gear);
+        addChecked(gear, FieldValidator::Integer, 2, FieldValidator::Numeric,
+                   [this, gear]() { return FormatLangString(GetLangString(m_cfg.gearRefused), {fieldCaption(gear)}); });
     }
     grid->setColumnStretch(1, 1);
     fieldArea()->layout()->addWidget(box);
@@ -137,13 +145,6 @@ TimeCard::TimeCard(const TimeCards::Config &config, QWidget *parent)
     bindField(m_note, QStringLiteral("Note"));
     static_cast<QVBoxLayout *>(sideArea()->layout())->addWidget(m_note);
     static_cast<QVBoxLayout *>(sideArea()->layout())->addStretch(1);
-
-    // A move off a stored row that would write an emptied or refused time or
-    // gear over the stored one stays on the row, which shows it again.
-    Data1()->setLeaveCheck([this] { return keepStoredValues(); });
-    // Moves made by other code (a find) do not ask first: the stored value is
-    // given back before the row is written.
-    connect(Data1(), &data::DataControl::Validate, this, [this](int, bool *) { keepStoredValues(); });
 
     QPushButton *desc = addButton(QStringLiteral("cmdDesc"));
     connect(desc, &QPushButton::clicked, this, &TimeCard::cmdDesc_Click);
@@ -249,126 +250,8 @@ void TimeCard::cmdDesc_Click()
     }
 }
 
-std::vector<QLineEdit *> TimeCard::checkedFields() const
-{
-    if (m_cfg.gears)
-        return {m_time, m_front, m_rear};
-    return {m_time};
-}
-
-bool TimeCard::fieldCheck(QLineEdit *field)
-{
-    return field == m_time ? CheckTime(field) : CheckNumeric(field, 2);
-}
-
-bool TimeCard::readable(const QLineEdit *field) const
-{
-    const QString text = field->text();
-    if (field == m_time) {
-        QTime t;
-        return ParseDateTime(text, &t);
-    }
-    return text.size() <= 2 && ParseDecimal(text, nullptr);
-}
-
-QString TimeCard::refusal(const QLineEdit *field) const
-{
-    if (field == m_time)
-        return GetLangString(m_cfg.timeRefused);
-    // The gear's own label names it, without its colon.
-    const int index = field == m_front ? 4 : 5;
-    QString name = shownText(Control(QStringLiteral("lblLabels(%1)").arg(index)));
-    while (!name.isEmpty() && (name.endsWith(QLatin1Char(':')) || name.back().isSpace()))
-        name.chop(1);
-    return FormatLangString(GetLangString(m_cfg.gearRefused), {name});
-}
-
-bool TimeCard::onStoredRow() const
-{
-    if (AddMode() || Data1()->adding())
-        return false;
-    try {
-        const dao::RecordsetPtr rs = Data1()->recordset();
-        return rs && rs->IsOpen() && !rs->AtEOF() && !rs->BOF();
-    } catch (const VbError &) {
-        return false;
-    }
-}
-
-void TimeCard::leaveField(QLineEdit *field)
-{
-    // Confirm held down by the mouse took the focus: the check below takes it
-    // back, the button then lets go and Confirm never runs, so the refusal
-    // that Confirm would have told is told here.
-    auto *confirm = qobject_cast<QAbstractButton *>(Control(QStringLiteral("cmdUpdate")));
-    const bool confirming = AddMode() && confirm && confirm->isDown();
-    // The check as the field has it: a text it cannot read beeps, is emptied
-    // and takes the focus back.
-    const bool ok = fieldCheck(field);
-    if (!ok && confirming) {
-        tell({refusal(field)});
-        return;
-    }
-    if (!onStoredRow())
-        return;
-    // Run once the focus has left the field, so the message may be shown
-    // after this pass; the field shows what the row holds again.
-    if ((!ok || field->text().isEmpty()) && field->text() != Data1()->loadedText(field)) {
-        Data1()->restoreControl(field);
-        tell({refusal(field)});
-    }
-}
-
-bool TimeCard::keepStoredValues()
-{
-    if (!onStoredRow())
-        return true;
-    QStringList told;
-    for (QLineEdit *f : checkedFields()) {
-        const QString text = f->text();
-        if (text == Data1()->loadedText(f) || (!text.isEmpty() && readable(f)))
-            continue;
-        Data1()->restoreControl(f);
-        told << refusal(f);
-    }
-    if (told.isEmpty())
-        return true;
-    tell(told);
-    return false;
-}
-
-void TimeCard::tell(const QStringList &texts)
-{
-    // Asked from a move of the data control, a key or a focus change: the
-    // message follows once that has finished.
-    const QString text = texts.join(QLatin1Char('\n'));
-    teller()->tell([text] { MsgBox(text, Vb::Exclamation); });
-}
-
-bool TimeCard::checkBeforeConfirm()
-{
-    // Confirm pressed while the focus is still in a field: the field is
-    // checked as leaving it would, and a text it refuses is not stored.
-    for (QLineEdit *f : checkedFields()) {
-        if (f->text().isEmpty() || fieldCheck(f))
-            continue;
-        MsgBox(refusal(f), Vb::Exclamation);
-        return false;
-    }
-    return true;
-}
-
-void TimeCard::beforeSave(bool adding)
-{
-    // Closing writes the changes of a stored row: never an emptied or refused
-    // time or gear over the stored one.
-    if (!adding)
-        keepStoredValues();
-}
-
 void TimeCard::onUnload()
 {
-    teller()->showWaiting();   // the window goes: what was refused is told now
     CloseRecordset(PlacesRs(m_cfg));
     CloseRecordset(AthletesRs);
     CloseRecordset(TimesRs(m_cfg));

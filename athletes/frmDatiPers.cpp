@@ -107,6 +107,7 @@ void frmDatiPers::buildFields()
             m_date = new data::DatePicker(box);
             m_date->setObjectName(QStringLiteral("ccrpDtp1"));
             Data1()->bind(m_date, field);
+            label->setBuddy(m_date);
             grid->addWidget(m_date, i, 1);
             continue;
         }
@@ -117,6 +118,7 @@ void frmDatiPers::buildFields()
         if (i <= 2)
             m_txt[i]->setMaxLength(i == 0 ? 50 : i == 1 ? 15 : 10);
         bindField(m_txt[i], field);
+        label->setBuddy(m_txt[i]);
         addRequired(m_txt[i]);
         grid->addWidget(m_txt[i], i, 1);
     }
@@ -126,9 +128,9 @@ void frmDatiPers::buildFields()
     FieldValidator::Install(m_txt[1], FieldValidator::MaxLen, 16);
     FieldValidator::Install(m_txt[2], FieldValidator::MaxLen, 10);
     for (int i : {4, 7, 8, 9})
-        FieldValidator::Install(m_txt[i], FieldValidator::Decimal, 0, FieldValidator::DecimalCheck);
+        addChecked(m_txt[i], FieldValidator::Decimal, 0, FieldValidator::DecimalCheck);
     for (int i : {5, 6})
-        FieldValidator::Install(m_txt[i], FieldValidator::Integer, 3, FieldValidator::Numeric);
+        addChecked(m_txt[i], FieldValidator::Integer, 3, FieldValidator::Numeric);
     setTabOrder(m_txt[2], m_date);
     setTabOrder(m_date, m_txt[4]);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Prompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,6 +100,7 @@ RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m
     connect(m_cmdRefresh, &QPushButton::clicked, this, &RecordCard::cmdRefresh_Click);
     connect(m_cmdClose, &QPushButton::clicked, this, &RecordCard::cmdClose_Click);
     connect(m_data1, &data::DataControl::Reposition, this, &RecordCard::Data1_Reposition);
+    connect(m_data1, &data::DataControl::Kept, this, &RecordCard::tellKept);
     connect(m_data1, &data::DataControl::Error, this, [](int number, const QString &description, int *response) {
         // The shared message instead of the control's own.
         ShowDataError(VbError(number, description));
@@ -151,6 +154,71 @@ void RecordCard::bindField(QPlainTextEdit *edit, const QString &field)
 {
     m_bound.emplace_back(field, edit);
     m_data1->bind(edit, field);
+}
+
+void RecordCard::addRequired(QLineEdit *edit)
+{
+    m_required.push_back(edit);
+    m_data1->setRequired(edit);
+}
+
+void RecordCard::addChecked(QLineEdit *box, FieldValidator::Filter filter, int maxLen, FieldValidator::Check check,
+                            std::function<QString()> refusal)
+{
+    if (!refusal)
+        refusal = [this, box, check, maxLen]() {
+            return check == FieldValidator::Numeric
+                       ? FormatLangString(GetLangString(28091), {fieldCaption(box), InterfaceNumber(maxLen)})
+                       : FormatLangString(GetLangString(28090), {fieldCaption(box)});
+        };
+    m_refusals.emplace_back(box, std::move(refusal));
+    m_data1->setTextCheck(box, [check, maxLen](const QString &text) { return FieldValidator::reads(check, text, maxLen); });
+    FieldValidator::Install(box, filter, maxLen, [this, box, check, maxLen]() { leaveChecked(box, check, maxLen); });
+}
+
+QString RecordCard::fieldCaption(const QWidget *box) const
+{
+    QString text;
+    for (const QLabel *l : findChildren<QLabel *>())
+        if (l->buddy() == box)
+            text = l->text();
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+void RecordCard::leaveChecked(QLineEdit *box, FieldValidator::Check check, int maxLen)
+{
+    // The box shows what the record holds: nothing to check. Blanks are left
+    // for Confirm's required fields.
+    const QString text = box->text();
+    if (text == m_data1->loadedText(box) || !m_data1->keepStoredValues(box) || text.trimmed().isEmpty())
+        return;
+    FieldValidator::run(check, box, maxLen);
+}
+
+QString RecordCard::refusal(const QWidget *box) const
+{
+    for (const auto &[w, text] : m_refusals)
+        if (w == box)
+            return text();
+    return GetLangString(m_setup.emptyOnModify);   // an emptied required box
+}
+
+void RecordCard::tellKept(const QList<QWidget *> &kept)
+{
+    QStringList texts;
+    for (const QWidget *w : kept)
+        if (const QString t = refusal(w); !texts.contains(t))
+            texts << t;
+    RefusalBeep();
+    if (isVisible())
+        kept.front()->setFocus();
+    // Found by a move, a key or a focus change: told once that has finished.
+    const QString text = texts.join(QLatin1Char('\n'));
+    m_teller->tell(text, [text]() { MsgBox(text, Vb::Exclamation); });
 }
 
 QWidget *RecordCard::boundControl(const QString &field) const
@@ -292,16 +360,19 @@ void RecordCard::unloadOnce()
     if (m_unloaded || !m_loaded)
         return;
     m_unloaded = true;
-    // A changed card is saved as the data control saves it when it is left;
-    // an unsaved new card is dropped.
-    if (!m_addMode && m_data1->dataChanged()) {
-        try {
-            beforeSave(false);
-            m_data1->UpdateRecord();
-        } catch (const VbError &e) {
-            ShowDataError(e);
+    // A changed card is saved as the data control saves it when it is left,
+    // its slips given back first; an unsaved new card is dropped.
+    if (!m_addMode) {
+        m_data1->keepStoredValues();
+        if (m_data1->dataChanged()) {
+            try {
+                m_data1->UpdateRecord();
+            } catch (const VbError &e) {
+                ShowDataError(e);
+            }
         }
     }
+    m_teller->showWaiting();   // the window goes: what was refused is told now
     onUnload();
     for (const QString &window : m_setup.closeWith) {
         try {
@@ -467,8 +538,11 @@ void RecordCard::cmdUpdate_Click()
         m_teller->showWaiting();
         return;
     }
-    if (!checkBeforeConfirm())
+    // A slip in a box the focus never left is refused as leaving it would be.
+    if (!m_data1->keepStoredValues()) {
+        m_teller->showWaiting();
         return;
+    }
     if (!requiredFilled()) {
         MsgBox(GetLangString(m_setup.emptyOnAdd), Vb::Information);
         return;
@@ -481,7 +555,6 @@ void RecordCard::cmdUpdate_Click()
             m_keyEdit->setFocus();
             return;
         }
-        beforeSave(true);
         m_data1->UpdateRecord();
     } catch (const VbError &e) {
         // Nothing saved: the new card stays on screen to be corrected.
@@ -514,7 +587,11 @@ void RecordCard::cmdModify_Click()
             MsgBox(GetLangString(m_setup.emptyOnModify), Vb::Information);
             return;
         }
-        beforeSave(false);
+        // A slip still in a box is given back, told, and nothing is stored.
+        if (!m_data1->keepStoredValues()) {
+            m_teller->showWaiting();
+            return;
+        }
         m_data1->UpdateRecord();
         rs->SetBookmark(rs->LastModified());
     } catch (const VbError &e) {
@@ -573,7 +650,8 @@ bool RecordCard::Form_KeyDown(int key)
         return false;
     const int p = recordPosition();
     bool held = false;
-    auto go = [this, &held](void (data::DataControl::*move)()) {
+    QPointer<QWidget> had = QApplication::focusWidget();
+    auto go = [this, &held, &had](void (data::DataControl::*move)()) {
         m_cmdClose->setFocus();   // ends the field's editing (and its checks) first
         // What is typed on the card's panels is settled first: a refusal keeps
         // the card, which tells it, and the key goes no further, so that it
@@ -584,6 +662,10 @@ bool RecordCard::Form_KeyDown(int key)
             return;
         }
         (m_data1->*move)();
+        // The keyboard goes back where it was, so the next key (Enter, Space)
+        // reaches that control, never the Close button that lent the focus.
+        if (had && isAncestorOf(had) && m_cmdClose->hasFocus() && had->isVisible() && had->isEnabled())
+            had->setFocus();
     };
     switch (key) {
     case Qt::Key_PageUp:

@@ -18,8 +18,9 @@
 //
 // A card class derives from it and, in its constructor:
 //   1. builds its fields into fieldArea(), binding each (bindField), marking the
-//      required ones (addRequired) and the key field (setKeyField); adds its
-//      buttons (addButton), fills sideArea() and adds covering panels (addPanel);
+//      required ones (addRequired), the ones a check reads (addChecked) and the
+//      key field (setKeyField); adds its buttons (addButton), fills sideArea()
+//      and adds covering panels (addPanel);
 //   2. calls load() last, which runs the loading steps and the hooks below.
 // The most derived class calls unloadOnce() from its destructor, so a window
 // deleted without being closed still runs its closing steps with every hook.
@@ -27,17 +28,18 @@
 // Hooks (all optional): loadSteps() before Data1 is bound; afterCount() once
 // RecordTotal is known; restoreSettings()/saveSettings(); onReposition(onRow)
 // after the frame's own reposition steps; onAddStateChanged(adding);
-// beforeSave(adding) for values no bound control holds; checkBeforeConfirm()
-// for fields Confirm may find still being typed in; deleteQuestion();
+// deleteQuestion();
 // applyText() for table entries that are not widgets; previewKey() for keys of
 // the window before the focused control; onUnload() for closing steps.
 #include "core/FindTarget.h"
+#include "core/Validators.h"
 #include "platform/dao/Dao.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class DeferredMessage;
@@ -121,7 +123,22 @@ protected:
     QString fieldText(const QString &field) const;
     // The text a label, field, list or text box shows; "" for any other widget or none.
     static QString shownText(const QWidget *w);
-    void addRequired(QLineEdit *edit) { m_required.push_back(edit); }
+    // A required box: Confirm refuses the card while it is empty, and an
+    // emptied box is no change to store over what a stored record holds.
+    void addRequired(QLineEdit *edit);
+    // A box with a key filter and a check on leaving, whose text is stored
+    // only where the check reads it. A slip (a text the check refuses) is no
+    // change to store, nor is an emptied required box on a stored record:
+    // leaving the box, a move, Confirm or closing gives it back what the
+    // record holds (empty on a new record), beeps, puts the focus back in it
+    // and tells `refusal` once. Without a refusal of its own a number box
+    // says, naming its label, that the field takes a number (Numeric: a whole
+    // number of at most maxLen digits).
+    void addChecked(QLineEdit *box, FieldValidator::Filter filter, int maxLen, FieldValidator::Check check,
+                    std::function<QString()> refusal = {});
+    // A field's name as a message gives it: the text of the label whose buddy
+    // the box is, without access key and colon.
+    QString fieldCaption(const QWidget *box) const;
     void setKeyField(QLineEdit *edit) { m_keyEdit = edit; }
     QLineEdit *keyEdit() const { return m_keyEdit; }
     // The window's one teller of what a callback refused (the key field's
@@ -155,13 +172,8 @@ protected:
     virtual void saveSettings() {}
     virtual void onReposition(bool onRow) { Q_UNUSED(onRow); }
     virtual void onAddStateChanged(bool adding) { Q_UNUSED(adding); }
-    virtual void beforeSave(bool adding) { Q_UNUSED(adding); }
     virtual QString deleteQuestion() const;
     virtual bool requiredFilled() const;
-    // Runs before Confirm's required-field check: the focus may still be in a
-    // field whose check on leaving has not run. False when a field is refused
-    // (the card has said why); nothing is stored.
-    virtual bool checkBeforeConfirm() { return true; }
     virtual bool applyText(const QString &control, const QString &text) { Q_UNUSED(control); Q_UNUSED(text); return false; }
     // A key pressed anywhere in the window before its control sees it; true
     // consumes it. Called once per key, after the navigation keys were acted on.
@@ -182,6 +194,12 @@ private:
     void setAddState(bool adding);
     bool keyExists(const QString &value) const;
     void checkKeyOnLeave();
+    // Leaving a checked box: a slip or an emptied stored value is given back
+    // and told; a text the check reads is written as the check writes it.
+    void leaveChecked(QLineEdit *box, FieldValidator::Check check, int maxLen);
+    // Tells, once, why each box the data control gave back was not stored.
+    void tellKept(const QList<QWidget *> &kept);
+    QString refusal(const QWidget *box) const;
     void showCounter();
     void setMainCommands(bool enabled);
     void watch(QObject *object);
@@ -199,6 +217,7 @@ private:
     QPushButton *m_cmdAdd = nullptr, *m_cmdUpdate = nullptr, *m_cmdModify = nullptr;
     QPushButton *m_cmdDelete = nullptr, *m_cmdRefresh = nullptr, *m_cmdClose = nullptr;
     std::vector<QLineEdit *> m_required;
+    std::vector<std::pair<const QWidget *, std::function<QString()>>> m_refusals;
     QLineEdit *m_keyEdit = nullptr;
     DeferredMessage *m_teller = nullptr;
     std::vector<QWidget *> m_panels;

@@ -18,14 +18,6 @@ namespace {
 std::function<void()> g_beep;
 std::function<void()> g_next;
 
-void Beep()
-{
-    if (g_beep)
-        g_beep();
-    else
-        QApplication::beep();
-}
-
 // A Tab keystroke to the focused control, as if the user had pressed it.
 void NextControl()
 {
@@ -39,7 +31,7 @@ void NextControl()
 
 KeyVerdict Refuse(int16_t &KeyAscii)
 {
-    Beep();
+    RefusalBeep();
     KeyAscii = 0;
     return KeyVerdict::Refused;
 }
@@ -55,13 +47,30 @@ bool IsDigit(int16_t k) { return k >= 48 && k <= 57; }
 
 void Invalid(QLineEdit *Box)
 {
-    Beep();
+    RefusalBeep();
     Box->clear();
     Box->setFocus();
 }
 
-// The locale's time format without a time-zone part.
+bool ReadsNumeric(const QString &text, int16_t MaxLen)
+{
+    return ParseDecimal(text, nullptr) && text.size() <= MaxLen;
+}
+
+// A number a single-precision field holds.
+bool ReadsDecimal(const QString &text, double *value)
+{
+    return ParseDecimal(text, value) && std::fabs(*value) <= 3.402823466e38;
+}
 } // namespace
+
+void RefusalBeep()
+{
+    if (g_beep)
+        g_beep();
+    else
+        QApplication::beep();
+}
 
 void SetValidatorEffects(std::function<void()> beep, std::function<void()> nextControl)
 {
@@ -121,7 +130,7 @@ bool CheckNumeric(QLineEdit *Box, int16_t MaxLen)
 {
     if (!Box || Box->text().isEmpty())
         return true;
-    if (ParseDecimal(Box->text(), nullptr) && Box->text().size() <= MaxLen)
+    if (ReadsNumeric(Box->text(), MaxLen))
         return true;
     Invalid(Box);
     return false;
@@ -132,7 +141,7 @@ bool CheckDecimal(QLineEdit *Box)
     if (!Box || Box->text().isEmpty())
         return true;
     double v = 0;
-    if (!ParseDecimal(Box->text(), &v) || std::fabs(v) > 3.402823466e38) {
+    if (!ReadsDecimal(Box->text(), &v)) {
         Invalid(Box);
         return false;
     }
@@ -243,6 +252,34 @@ FieldValidator *FieldValidator::Install(QLineEdit *box, Filter filter, int maxLe
     return v;
 }
 
+bool FieldValidator::reads(Check check, const QString &text, int maxLen)
+{
+    if (text.isEmpty())
+        return true;
+    double number = 0;
+    QTime time;
+    switch (check) {
+    case Numeric: return ReadsNumeric(text, int16_t(qBound(0, maxLen, 32767)));
+    case DecimalCheck: return ReadsDecimal(text, &number);
+    case TimeCheck: return ParseDateTime(text, &time);
+    case NoCheck:
+    case OwnCheck: break;
+    }
+    return true;
+}
+
+bool FieldValidator::run(Check check, QLineEdit *box, int maxLen)
+{
+    switch (check) {
+    case Numeric: return CheckNumeric(box, int16_t(qBound(0, maxLen, 32767)));
+    case DecimalCheck: return CheckDecimal(box);
+    case TimeCheck: return CheckTime(box);
+    case NoCheck:
+    case OwnCheck: break;
+    }
+    return true;
+}
+
 bool FieldValidator::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_box)
@@ -286,13 +323,10 @@ bool FieldValidator::eventFilter(QObject *watched, QEvent *event)
             return false;
         // After the focus change has finished, so the check may take it back.
         QTimer::singleShot(0, this, [this] {
-            switch (m_check) {
-            case Numeric: CheckNumeric(m_box, int16_t(qBound(0, m_maxLen, 32767))); break;
-            case DecimalCheck: CheckDecimal(m_box); break;
-            case TimeCheck: CheckTime(m_box); break;
-            case OwnCheck: m_own(); break;
-            case NoCheck: break;
-            }
+            if (m_check == OwnCheck)
+                m_own();
+            else
+                run(m_check, m_box, m_maxLen);
         });
     }
     return false;

@@ -42,6 +42,8 @@ int16_t KeyAsciiOf(const QKeyEvent *e);
 // keystroke posted to the focused widget. Tests replace them.
 void SetValidatorEffects(std::function<void()> beep, std::function<void()> nextControl);
 void ResetValidatorEffects();
+// The beep of a refused key or value, for a refusal decided elsewhere.
+void RefusalBeep();
 
 // Applies a filter and a check to a line edit through its events: key-down
 // stores LastKeyCode, key-press runs the filter, focus-out runs the check.
@@ -57,6 +59,12 @@ public:
     // A window's own check, run when and where the shared checks run: once the
     // focus has left the box (not for a box or menu that only takes it a while).
     static FieldValidator *Install(QLineEdit *box, Filter filter, int maxLen, std::function<void()> check);
+
+    // Whether a check takes a text (an empty text always passes), without
+    // touching any box.
+    static bool reads(Check check, const QString &text, int maxLen);
+    // Runs a check on a box as leaving it does; false when it was refused.
+    static bool run(Check check, QLineEdit *box, int maxLen);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

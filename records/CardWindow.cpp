@@ -233,17 +233,6 @@ QString PlainCaption(QString text) { return text.replace(QLatin1Char('&'), QLati
 namespace {
 constexpr int AltitudeDigits = 4;
 
-// A label's text as a field's name in a message: no access key, no colon.
-QString FieldCaption(const QLabel *label)
-{
-    QString text = label ? label->text() : QString();
-    text.remove(QLatin1Char('&'));
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.trimmed();
-}
-
 // Tells, through tell, of a digit typed into a field that holds its most
 // digits already, and swallows it. The message follows the key's handling,
 // once however many repeats of the key were refused meanwhile.
@@ -306,7 +295,9 @@ CardWindow::FieldGrid::FieldGrid(CardWindow *card, const QString &name)
 
 void CardWindow::FieldGrid::row(int r, int col, const char *lbl, QWidget *w, int span)
 {
-    m_grid->addWidget(m_card->label(QLatin1String(lbl), m_frame), r, col);
+    QLabel *l = m_card->label(QLatin1String(lbl), m_frame);
+    l->setBuddy(w);
+    m_grid->addWidget(l, r, col);
     m_grid->addWidget(w, r, col + 1, 1, span);
 }
 
@@ -407,16 +398,18 @@ void CardWindow::setSimulator(SimulatorPanel *panel)
     });
     // Key filters of the required fields; Enter moves on through them too.
     FieldValidator::Install(m_txt[0], FieldValidator::MaxLen, 250);
-    FieldValidator::Install(m_txt[1], FieldValidator::Decimal, 0, FieldValidator::DecimalCheck);
+    addChecked(m_txt[1], FieldValidator::Decimal, 0, FieldValidator::DecimalCheck);
     for (int i = 2; i < m_cfg.requiredFields; ++i) {
-        FieldValidator::Install(m_txt[i], FieldValidator::Integer, AltitudeDigits, FieldValidator::Numeric);
-        // Heard before the filter: a digit past the field's four says why it is refused.
-        auto *label = findChild<QLabel *>(QStringLiteral("lblLabels(%1)").arg(i));
-        new DigitLimit(m_txt[i], AltitudeDigits, [this, label]() {
-            MsgBox(FormatLangString(GetLangString(m_cfg.outOfRange),
-                                    {FieldCaption(label), InterfaceNumber(0), InterfaceNumber(9999)}),
-                   Vb::Exclamation);
-        });
+        // An altitude says its range, whether a digit past its four or a
+        // pasted text is refused.
+        QLineEdit *box = m_txt[i];
+        auto range = [this, box]() {
+            return FormatLangString(GetLangString(m_cfg.outOfRange),
+                                    {fieldCaption(box), InterfaceNumber(0), InterfaceNumber(9999)});
+        };
+        addChecked(box, FieldValidator::Integer, AltitudeDigits, FieldValidator::Numeric, range);
+        // Heard before the filter.
+        new DigitLimit(box, AltitudeDigits, [range]() { MsgBox(range(), Vb::Exclamation); });
     }
     for (int i = 0; i < m_cfg.requiredFields; ++i)
         addRequired(m_txt[i]);

@@ -2,6 +2,7 @@
 // temporary files in a folder of the run's own, and a scripted prompt provider
 // so that no test ever waits on a real dialog.
 #include "TestSupport.h"
+#include "platform/ui/ButtonKeys.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vettaro-tests"));
+    ui::InstallButtonKeys(&app);   // as the program does: Enter presses a focused button
     ::testing::InitGoogleTest(&argc, argv);
     TestSupport::Install();
     return RUN_ALL_TESTS();

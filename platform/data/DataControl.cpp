@@ -165,6 +165,7 @@ void DataControl::attach(dao::RecordsetPtr rs)
             // Another piece of code moves our records: save a changed record first.
             if (!self || self->m_internal > 0 || !self->m_rs)
                 return;
+            self->keepStoredValues();
             if (self->dataChanged()) {
                 bool save = true;
                 emit self->Validate(vbDataActionBookmark, &save);
@@ -221,26 +222,19 @@ void DataControl::setRecordset(dao::RecordsetPtr rs)
     reposition();
 }
 
-void DataControl::bind(QLineEdit *edit, const QString &field)
+void DataControl::add(QWidget *control, const QString &field, const TextFormat &format)
 {
-    m_bindings.push_back({edit, field, QString(), TextFormat()});
+    Binding b;
+    b.widget = control;
+    b.field = field;
+    b.format = format;
+    m_bindings.push_back(std::move(b));
 }
-void DataControl::bind(QComboBox *combo, const QString &field)
-{
-    m_bindings.push_back({combo, field, QString()});
-}
-void DataControl::bind(QPlainTextEdit *edit, const QString &field)
-{
-    m_bindings.push_back({edit, field, QString()});
-}
-void DataControl::bind(QLineEdit *edit, const QString &field, const TextFormat &format)
-{
-    m_bindings.push_back({edit, field, QString(), format});
-}
-void DataControl::bind(DatePicker *picker, const QString &field)
-{
-    m_bindings.push_back({picker, field, QString()});
-}
+void DataControl::bind(QLineEdit *edit, const QString &field) { add(edit, field); }
+void DataControl::bind(QComboBox *combo, const QString &field) { add(combo, field); }
+void DataControl::bind(QPlainTextEdit *edit, const QString &field) { add(edit, field); }
+void DataControl::bind(QLineEdit *edit, const QString &field, const TextFormat &format) { add(edit, field, format); }
+void DataControl::bind(DatePicker *picker, const QString &field) { add(picker, field); }
 
 QString DataControl::controlText(const Binding &b) const
 {
@@ -332,6 +326,42 @@ void DataControl::restoreControl(QWidget *control)
     for (Binding &b : m_bindings)
         if (b.widget == control)
             setControlText(b, b.loaded);
+}
+
+void DataControl::setTextCheck(QWidget *control, std::function<bool(const QString &)> reads)
+{
+    for (Binding &b : m_bindings)
+        if (b.widget == control)
+            b.reads = reads;
+}
+
+void DataControl::setRequired(QWidget *control)
+{
+    for (Binding &b : m_bindings)
+        if (b.widget == control)
+            b.required = true;
+}
+
+bool DataControl::keepStoredValues(QWidget *control)
+{
+    QList<QWidget *> kept;
+    for (Binding &b : m_bindings) {
+        if (!b.widget || (control && b.widget != control))
+            continue;
+        const QString text = controlText(b);
+        if (text == b.loaded)
+            continue;
+        // Blanks are as empty as no text; a new record holds nothing yet, so
+        // its loaded text is empty.
+        const bool slip = text.trimmed().isEmpty() ? b.required && !b.loaded.isEmpty() : b.reads && !b.reads(text);
+        if (!slip)
+            continue;
+        setControlText(b, b.loaded);
+        kept << b.widget;
+    }
+    if (!kept.isEmpty())
+        emit Kept(kept);
+    return kept.isEmpty();
 }
 
 void DataControl::loadControls()
@@ -449,7 +479,7 @@ void DataControl::move(int action)
 {
     if (!m_rs || !isEnabled())
         return;
-    if (m_leaveCheck && !m_leaveCheck())
+    if (!mayLeave())
         return;
     if (!saveBeforeMove(action))
         return;

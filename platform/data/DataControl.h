@@ -96,6 +96,20 @@ public:
     QString loadedText(const QWidget *control) const;
     // Gives a bound control back the text of the last load; its edit is given up.
     void restoreControl(QWidget *control);
+
+    // Texts that are no change to store. A bound control given a check holds
+    // a value only in a text the check reads (a number, a time); a required
+    // one holds no empty text (or blanks) where the record holds a value. A text that
+    // breaks either rule is a slip, not an edit: keepStoredValues gives the
+    // control back what the record holds (empty on a new record) before
+    // anything is written, so no move, save or closing stores it.
+    void setTextCheck(QWidget *control, std::function<bool(const QString &text)> reads);
+    void setRequired(QWidget *control);
+    // Gives each such control (only `control` when one is named) whose text
+    // breaks its rule the text of the last load, and raises Kept with them.
+    // True when none was given back. Every move asks it first (mayLeave), and
+    // so does a move made on the records by other code before it saves.
+    bool keepStoredValues(QWidget *control = nullptr);
     // Starts a new record: the bound controls become empty.
     void AddNew();
     bool adding() const { return m_adding; }
@@ -112,9 +126,10 @@ public:
     // a refresh: false keeps it where it is (the owner has said why). Moves
     // made on the recordset by other code do not ask.
     void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
-    // Runs that check for code that moves the recordset itself (the find
-    // dialog), before it moves: false, and the record must stay.
-    bool mayLeave() const { return !m_leaveCheck || m_leaveCheck(); }
+    // Runs keepStoredValues and that check for code that moves the recordset
+    // itself (the find dialog), before it moves: false, and the record must
+    // stay.
+    bool mayLeave() { return keepStoredValues() && (!m_leaveCheck || m_leaveCheck()); }
 
     // Moves; a changed record is saved first (Validate, then save). A failing
     // save cancels the move and goes to Error.
@@ -129,6 +144,8 @@ signals:
     void Validate(int action, bool *save);
     // response: set to 0 to suppress the control's own message.
     void Error(int dataErr, const QString &description, int *response);
+    // Controls keepStoredValues gave back what the record holds, in binding order.
+    void Kept(const QList<QWidget *> &controls);
 
 private:
     struct Binding {
@@ -138,7 +155,10 @@ private:
         TextFormat format{};
         int maxLength = 0;     // a line edit's own limit on typed text (0: not known yet)
         int applied = 0;       // the limit the control last gave the edit (0: none)
+        std::function<bool(const QString &)> reads;   // the text check (none: any text)
+        bool required = false;
     };
+    void add(QWidget *control, const QString &field, const TextFormat &format = {});
     QString controlText(const Binding &b) const;
     void setControlText(Binding &b, const QString &text);
     dao::FieldType fieldType(const QString &field) const;

@@ -117,12 +117,16 @@ TEST_F(AthletesTest, StoreFailureKeepsTheCard)
 {
     AddAthlete(QStringLiteral("A1"));
     frmDatiPers &w = OpenAthletes();
+    // The file refuses a weight the card's own check lets through.
+    CurrentDb->Execute(QStringLiteral("CREATE TRIGGER heavy BEFORE INSERT ON [Dati Personali] WHEN NEW.Peso > 500 "
+                                      "BEGIN SELECT RAISE(ABORT, 'too heavy'); END"));
     w.cmdAdd_Click();
     FillAthlete(QStringLiteral("NEW"));
-    Txt(4)->setText(QStringLiteral("heavy"));   // past the field's own check
+    Txt(4)->setText(QStringLiteral("900"));
     w.cmdUpdate_Click();
     ASSERT_EQ(TestSupport::Script().messages().size(), 1);
-    EXPECT_TRUE(TestSupport::Script().messages().front().startsWith(QStringLiteral("Error 13")));
+    EXPECT_TRUE(TestSupport::Script().messages().front().startsWith(QStringLiteral("Error ")));
+    EXPECT_TRUE(TestSupport::Script().messages().front().contains(QStringLiteral("too heavy")));
     EXPECT_TRUE(w.AddingNew());
     EXPECT_EQ(w.RecordTotal(), 1);
     EXPECT_EQ(Counter(), QStringLiteral("2/2"));

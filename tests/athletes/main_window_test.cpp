@@ -3,6 +3,8 @@
 // toolbar and shared recordsets given back when they close.
 #include "core/mainwindow_fixture.h"
 
+#include "RealDialogs.h"
+
 #include "athletes/RegisterWindows.h"
 #include "athletes/DataFilter.h"
 #include "platform/com/ComRegistry.h"
@@ -15,8 +17,12 @@
 #include "platform/data/DataControl.h"
 #include "platform/print/Printer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QTest>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -285,5 +291,69 @@ TEST_F(AthletesFromMainWindow, EachListShowsItsOwnTotalsAndFiltersItsOwnRows)
 
     EXPECT_TRUE(WindowRegistry::Unload(QStringLiteral("frmAngolo")));
     EXPECT_TRUE(WindowRegistry::Unload(QStringLiteral("frmPrestAll")));
+    Stop();
+}
+
+// In Italian the athlete card's buttons carry access keys, each on a letter of
+// its own caption; no two of the card's captions and the main window's menu
+// bar share one, so Alt and the letter, pressed where the keyboard focus is,
+// presses the button.
+TEST_F(AthletesFromMainWindow, ItalianAccessKeysOfTheAthleteCard)
+{
+    MDIfrmBike &w = StartWithTeamFile();
+    ASSERT_TRUE(w.IsDatabaseOpen());
+    struct Restore {
+        ~Restore() { ResetLanguages(); Com::SetMachineRegistryFile(QString()); }
+    } restore;
+    Com::SetMachineRegistryFile(QDir(TestSupport::BinDir()).filePath(QStringLiteral("com-registry.ini")));
+    LoadLanguages(TestSupport::BinDir());
+    ASSERT_EQ(SelectLanguage(QStringLiteral("1040"), QStringLiteral("1033")), QStringLiteral("1040"));
+    w.UpdateControls();
+    CurrentDb->Execute(QStringLiteral("INSERT INTO [Dati Personali] ([IDPersonale], [Cognome]) VALUES ('A1', 'Rossi')"));
+    w.show();
+    TestSupport::Activate(w);
+    w.Toolbar2_ButtonClick(QStringLiteral("b1"));
+    auto *card = qobject_cast<frmDatiPers *>(WindowRegistry::Find(QStringLiteral("frmDatiPers")));
+    ASSERT_NE(card, nullptr);
+
+    // Every access key of the window: the menu bar's and the card's captions.
+    QMap<QString, QString> owners;   // key -> caption
+    auto take = [&](const QString &caption) {
+        const QString key = QKeySequence::mnemonic(caption).toString();
+        if (key.isEmpty())
+            return;
+        EXPECT_FALSE(owners.contains(key)) << key.toStdString() << ": " << caption.toStdString() << " and "
+                                           << owners.value(key).toStdString();
+        owners.insert(key, caption);
+    };
+    for (QAction *menu : w.menuBar()->actions())
+        take(menu->text());
+    for (const QAbstractButton *b : card->findChildren<QAbstractButton *>())
+        take(b->text());
+    for (const QLabel *l : card->findChildren<QLabel *>())
+        take(l->text());
+    for (const QGroupBox *g : card->findChildren<QGroupBox *>())
+        take(g->title());
+    for (const auto &[name, number] : {std::pair{"cmdModify", 8013}, {"cmdRefresh", 8014}, {"cmdDelete", 8015},
+                                       {"cmdClose", 8016}, {"cmdUpdate", 8017}, {"cmdAdd", 8018}}) {
+        const QString caption = qobject_cast<QAbstractButton *>(card->Control(QLatin1String(name)))->text();
+        EXPECT_EQ(caption, GetLangString(number));
+        EXPECT_FALSE(QKeySequence::mnemonic(caption).isEmpty()) << name << ": " << caption.toStdString();
+    }
+
+    auto alt = [&](int number) {
+        const QKeySequence key = QKeySequence::mnemonic(GetLangString(number));
+        ASSERT_FALSE(key.isEmpty());
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key[0].key()), Qt::AltModifier);
+        TestSupport::Pump(300);   // the button shows itself pressed a moment
+    };
+    alt(8018);   // New
+    EXPECT_TRUE(card->AddingNew());
+    alt(8014);   // Refresh
+    EXPECT_FALSE(card->AddingNew());
+    alt(8016);   // Close
+    EXPECT_EQ(WindowRegistry::Find(QStringLiteral("frmDatiPers")), nullptr);
     Stop();
 }

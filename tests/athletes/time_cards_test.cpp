@@ -164,6 +164,10 @@ TEST_P(TimeCardTest, TimeAndGearFields)
                   QString::fromUtf8(shown).replace(QChar(0x202F), QLatin1Char(' ')))
             << typed;
     }
+    // The new time's slip (25:00) was told once, and the field stays empty.
+    TestSupport::RunQueued();
+    EXPECT_EQ(TestSupport::Script().messages(), QStringList{GetLangString(text(505))});
+    TestSupport::ResetScript();
     time->clear();
     Type(time, QStringLiteral("12:34:567"));   // a ninth character is refused
     EXPECT_EQ(time->text(), QStringLiteral("12:34:56"));
@@ -417,6 +421,56 @@ TEST_P(TimeCardTest, APastedNoteIsTakenToTheFieldsSize)
         m_times.reset();
         TestSupport::Pump();
     }
+}
+
+// A new time typed by keys alone, where the keyboard focus is: Enter on New
+// Time, the names, Tab on to the time (and gears), Tab to Confirm Data and
+// Enter, which stores the row as Space or a click would.
+TEST_P(TimeCardTest, EnterOnAFocusedButtonPressesIt)
+{
+    Seed();
+    TimeCard &w = OpenTimes(climb());
+    TestSupport::Activate(w);
+    TestSupport::RealMessageBoxes boxes(TestSupport::CloseBy::Escape);
+    auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), mods);
+    };
+    auto tabTo = [&](QWidget *target) {
+        for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+    };
+    auto type = [&](const QString &text) {
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    Button("cmdAdd")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(w.AddingNew());
+    tabTo(Combo("cmbIDPers"));
+    type(QStringLiteral("VERDI"));
+    tabTo(Combo("cmbIDPercorso"));
+    type(QStringLiteral("Stelvio"));
+    tabTo(Txt(3));
+    type(QStringLiteral("01:02:03"));
+    if (climb()) {
+        tabTo(Txt(4));
+        type(QStringLiteral("39"));
+        tabTo(Txt(5));
+        type(QStringLiteral("25"));
+    }
+    tabTo(Button("cmdUpdate"));
+    TestSupport::Pump();
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    TestSupport::Pump();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(w.AddingNew());
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE IDPersonale = 'VERDI' AND IDPercorso = 'Stelvio' "
+                                   "AND Tempo = '01:02:03'").arg(table())
+                    + (climb() ? QStringLiteral(" AND Anteriore = 39 AND Posteriore = 25") : QString())),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, TimeCardTest, ::testing::Values(false, true),

@@ -13,27 +13,29 @@ struct NavCase {
     int key;
     Qt::KeyboardModifiers mods;
     int expected;       // card after the key
-    bool focusMoves;    // the focus goes to cmdClose
 };
 }
 
 // Three cards A, B, C. The keys act from any control, with any modifier; Page
-// Up on the first and Page Down on the last do nothing, not even move the focus.
+// Up on the first and Page Down on the last do nothing. The focus stays where
+// it was, so the next key (Enter, Space) never presses Close.
 TEST_P(BothWindows, KeyboardNavigation)
 {
     const bool climb = GetParam();
     for (const char *n : {"A", "B", "C"})
         AddCard(climb, QLatin1String(n));
     CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    ASSERT_TRUE(w.isActiveWindow());
     const NavCase cases[] = {
-        {"PageDown", 1, Qt::Key_PageDown, Qt::NoModifier, 2, true},
-        {"PageDown on last", 3, Qt::Key_PageDown, Qt::NoModifier, 3, false},
-        {"PageUp", 3, Qt::Key_PageUp, Qt::NoModifier, 2, true},
-        {"PageUp on first", 1, Qt::Key_PageUp, Qt::NoModifier, 1, false},
-        {"End", 1, Qt::Key_End, Qt::NoModifier, 3, true},
-        {"End with Ctrl", 2, Qt::Key_End, Qt::ControlModifier, 3, true},
-        {"Home with Shift", 3, Qt::Key_Home, Qt::ShiftModifier, 1, true},
-        {"Home on first", 1, Qt::Key_Home, Qt::AltModifier, 1, true},
+        {"PageDown", 1, Qt::Key_PageDown, Qt::NoModifier, 2},
+        {"PageDown on last", 3, Qt::Key_PageDown, Qt::NoModifier, 3},
+        {"PageUp", 3, Qt::Key_PageUp, Qt::NoModifier, 2},
+        {"PageUp on first", 1, Qt::Key_PageUp, Qt::NoModifier, 1},
+        {"End", 1, Qt::Key_End, Qt::NoModifier, 3},
+        {"End with Ctrl", 2, Qt::Key_End, Qt::ControlModifier, 3},
+        {"Home with Shift", 3, Qt::Key_Home, Qt::ShiftModifier, 1},
+        {"Home on first", 1, Qt::Key_Home, Qt::AltModifier, 1},
     };
     QWidget *targets[] = {Txt(1), Ctl<QComboBox>("cmbState"), Button("cmdRefresh")};
     for (QWidget *target : targets) {
@@ -46,9 +48,7 @@ TEST_P(BothWindows, KeyboardNavigation)
             Key(target, c.key, c.mods);
             EXPECT_EQ(Txt(0)->text(), QString(QChar('A' + c.expected - 1)));
             EXPECT_EQ(w.Data1()->caption(), QString::number(c.expected));
-            if (w.isActiveWindow()) {
-                EXPECT_EQ(Button("cmdClose")->hasFocus(), c.focusMoves);
-            }
+            EXPECT_EQ(QApplication::focusWidget(), target);
         }
     }
 }

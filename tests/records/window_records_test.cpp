@@ -73,12 +73,16 @@ TEST_P(BothWindows, ConfirmWithARequiredFieldEmptyStaysAdding)
 TEST_P(BothWindows, FailedSaveIsReportedAndStaysAdding)
 {
     const bool climb = GetParam();
+    // The file refuses a length the card's own check lets through.
+    CurrentDb->Execute(QStringLiteral("CREATE TRIGGER far BEFORE INSERT ON [%1] WHEN NEW.Lunghezza > 1000 "
+                                      "BEGIN SELECT RAISE(ABORT, 'too far'); END").arg(Table(climb)));
     CardWindow &w = Open(climb);
     Button("cmdAdd")->click();
-    FillRequired(climb, QStringLiteral("Zoncolan"), QStringLiteral("not a number"));
+    FillRequired(climb, QStringLiteral("Zoncolan"), QStringLiteral("2000"));
     Button("cmdUpdate")->click();
     ASSERT_EQ(TestSupport::Script().messages().size(), 1);
-    EXPECT_TRUE(TestSupport::Script().messages().first().startsWith(QStringLiteral("Error 13")));
+    EXPECT_TRUE(TestSupport::Script().messages().first().startsWith(QStringLiteral("Error ")));
+    EXPECT_TRUE(TestSupport::Script().messages().first().contains(QStringLiteral("too far")));
     EXPECT_TRUE(w.AddMode());
     EXPECT_TRUE(Button("cmdUpdate")->isEnabled());
     EXPECT_EQ(w.RecordTotal(), 0);
