@@ -582,10 +582,12 @@ void frmHRate::ExportExcel()
         proposed.replace(QLatin1Char('/'), QLatin1Char('_'));
         cmDlg1.FileName = proposed.trimmed().isEmpty() ? QString() : proposed + QStringLiteral(".xlsx");
         cmDlg1.Flags = 0x80806;   // explorer style, ask before overwriting, no read-only box
-        cmDlg1.ShowSave();
+        // A name left without an extension gets ".xlsx"; the dialog asks
+        // before that name replaces a file.
+        cmDlg1.ShowSave([](const QString &fileName, int) {
+            return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".xlsx") : fileName;
+        });
         path = cmDlg1.FileName;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".xlsx");
         SaveSetting(AppName, kSection, QStringLiteral("ExcelDir"), QFileInfo(path).absolutePath());
     } catch (const VbError &err) {
         if (err.Number() != 32755)
