@@ -30,8 +30,8 @@ QWidget *Outer(QWidget *window);
 // The window's layout: the menu bar with its one menu "mnuOption" on top.
 // Controls follow with addWidget.
 QVBoxLayout *LayOut(QWidget *window, QMenuBar *&menuBar, QMenu *&menu);
-// A menu command `name` with its shortcut, heard while the window has the
-// focus, kept in items under its name.
+// A menu command `name` with its shortcut, heard while the window is the
+// active one (WindowKeys), kept in items under its name.
 QAction *AddItem(QWidget *window, QMenu *menu, QHash<QString, QAction *> &items, const char *name,
                  const QKeySequence &keys, const std::function<void()> &handler);
 // The status bar "StatusBar1", without a size grip.

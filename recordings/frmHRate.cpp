@@ -5,6 +5,7 @@
 #include "core/LangClient.h"
 #include "core/TimeFormat.h"
 #include "core/UserFolders.h"
+#include "core/WindowKeys.h"
 #include "core/RaceStore.h"
 #include "platform/error/VbError.h"
 #include "platform/settings/Settings.h"
@@ -144,14 +145,12 @@ void frmHRate::build()
     m_mnuHROpen = m_mnuHRFile->addAction(QString(), this, &frmHRate::mnuHROpen_Click);
     m_mnuHROpen->setObjectName(QStringLiteral("mnuHROpen"));
     m_mnuHROpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_mnuHROpen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_mnuHRFile->addSeparator()->setObjectName(QStringLiteral("mnuHrmSep"));
     m_mnuFileCopy = m_mnuHRFile->addAction(QString(), this, &frmHRate::mnuFileCopy_Click);
     m_mnuFileCopy->setObjectName(QStringLiteral("mnuFileCopy"));
     m_mnuFileCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    m_mnuFileCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(m_mnuHROpen);
-    addAction(m_mnuFileCopy);
+    WindowKeys::Add(this, m_mnuHROpen);
+    WindowKeys::Add(this, m_mnuFileCopy);
     outer->setMenuBar(m_menuBar);
 
     m_popup = new QMenu(this);

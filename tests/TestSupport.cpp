@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -38,6 +39,13 @@ void RunQueued()
     // A message is queued in two hops, behind what the view queued with it.
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
+}
+
+void PressKeys(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (target)
+        QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
 void Activate(QWidget &window)

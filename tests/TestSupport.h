@@ -26,4 +26,8 @@ void RunQueued();
 // brings it forward, and returns once it is.
 void Activate(QWidget &window);
 
+// Presses keys as a user does: where the keyboard focus is, or to the active
+// window when no widget has it. Shortcuts are looked up as for real keys.
+void PressKeys(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 }
