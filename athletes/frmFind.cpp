@@ -20,7 +20,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr int TwipsPerPixel = StoredPlace::TwipsPerPixel;
 const QString Section = QStringLiteral("Settings");
 }
 
@@ -130,8 +129,9 @@ void frmFind::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    SaveSetting(AppName, Section, QStringLiteral("frmFindleft"), QString::number(x() * TwipsPerPixel));
-    SaveSetting(AppName, Section, QStringLiteral("frmFindtop"), QString::number(y() * TwipsPerPixel));
+    const QPoint place = StoredPlace::twips(this);
+    SaveSetting(AppName, Section, QStringLiteral("frmFindleft"), QString::number(place.x()));
+    SaveSetting(AppName, Section, QStringLiteral("frmFindtop"), QString::number(place.y()));
     if (TmpObj) {
         try {
             TmpObj->Close();

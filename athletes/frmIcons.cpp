@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int TwipsPerPixel = StoredPlace::TwipsPerPixel;
 const QString Section = QStringLiteral("frmIcons");
 }
 
@@ -66,8 +65,9 @@ void frmIcons::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    SaveSetting(AppName, Section, QStringLiteral("Left"), QString::number(x() * TwipsPerPixel));
-    SaveSetting(AppName, Section, QStringLiteral("Top"), QString::number(y() * TwipsPerPixel));
+    const QPoint place = StoredPlace::twips(this);
+    SaveSetting(AppName, Section, QStringLiteral("Left"), QString::number(place.x()));
+    SaveSetting(AppName, Section, QStringLiteral("Top"), QString::number(place.y()));
 }
 
 void frmIcons::pickSelected()

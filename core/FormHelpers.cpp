@@ -32,6 +32,16 @@ void CenterForm(QWidget *frm)
     target->move(x, y);
 }
 
+QPoint WindowPlace(const QWidget *window) { return window->geometry().topLeft(); }
+
+void PutWindowAt(QWidget *window, const QPoint &place)
+{
+    // The geometry is the inside's on the screen, framed or not yet.
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    window->setGeometry(QRect(place, window->size()));
+    window->setAttribute(Qt::WA_Resized, sized);
+}
+
 void SetFlatToolbar(QToolBar *tb)
 {
     if (!tb)

@@ -80,6 +80,12 @@ QString GetLangString(int id)
     }
 }
 
+QString LangTextOrEmpty(int id)
+{
+    const QString text = GetLangString(id);
+    return text == NotFound(id) ? QString() : text;
+}
+
 QString FormatLangString(const QString &text, const QStringList &args)
 {
     // One pass over the text: a "%" with the longest run of digits after it
@@ -219,10 +225,7 @@ QString SelectLanguage(const QString &localeId, const QString &defaultLocale, st
         LangStrings = std::move(object);
         g_interfaceLocale = chosen;
         // The platform words its failures ("disk full") in this language too.
-        files::SetFailureTexts([](int number) {
-            const QString text = GetLangString(number);
-            return text == NotFound(number) ? QString() : text;
-        });
+        files::SetFailureTexts(&LangTextOrEmpty);
         return chosen;
     } catch (const VbError &e) {
         // Not listed, not registered or not loadable: the current texts stay,

@@ -17,6 +17,9 @@
 
 
 QString GetLangString(int id);
+// The text of a number, or an empty text where the library has none (for the
+// platform layers, which keep their English words then).
+QString LangTextOrEmpty(int id);
 // The locale of the language whose texts are shown (German, Germany for
 // 1031): a number inside one of its texts is written as that language writes
 // it ("-32.768"). The user's locale while no language is set.

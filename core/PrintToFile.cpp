@@ -21,12 +21,9 @@ std::optional<QString> AskPrintFile(const QString &documentName)
     const QString name = documentName.trimmed().isEmpty() ? QCoreApplication::applicationName() : documentName;
     dlg.FileName = ProposedFileName(name) + QStringLiteral(".pdf");
     try {
-        dlg.ShowSave();
+        dlg.ShowSave(AppendExtension({QStringLiteral(".pdf")}, Qt::CaseInsensitive));
     } catch (const VbError &) {
         return std::nullopt;
     }
-    QString fileName = dlg.FileName;
-    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
-    return fileName;
+    return dlg.FileName;
 }

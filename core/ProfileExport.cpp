@@ -38,15 +38,11 @@ QString AskExportFile(const QString &Id, const QString &Section, const QString &
     dlg.Filter = GetLangString(FilterString);
     dlg.Flags = 6;
     dlg.FileName = ProposedFileName(Id) + QLatin1Char('.') + Extension;
-    dlg.ShowSave();
+    // The name is completed (and a file it names replaced only when the
+    // user says so) before anything touches the disk.
+    dlg.ShowSave(AppendExtension({QLatin1Char('.') + Extension}));
     SaveSetting(AppName, Section, Key, QFileInfo(dlg.FileName).absolutePath());
-
-    // The name is completed before anything touches the disk.
-    QString fileName = dlg.FileName;
-    const QString suffix = QLatin1Char('.') + Extension;
-    if (!fileName.endsWith(suffix, Qt::CaseSensitive))
-        fileName += suffix;
-    return fileName;
+    return dlg.FileName;
 }
 
 void RunFileCommand(const std::function<void()> &Body)

@@ -30,6 +30,8 @@ void InitProgramName()
     if (AppName.isEmpty())
         AppName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     SetPromptAppTitle(QStringLiteral("Vettaro"));
+    // The dialogs' own questions in the interface language, whichever it is.
+    SetPromptTexts(&LangTextOrEmpty);
 }
 
 void ChooseStoredLanguage()

@@ -7,8 +7,8 @@
 // AppPath (the program's folder, unless already set) and the user's special
 // folders below it.
 void InitProgramFolders();
-// AppName (the program file's name, unless already set) and the title of the
-// program's message boxes.
+// AppName (the program file's name, unless already set), the title of the
+// program's message boxes and the texts of the dialogs' own questions.
 void InitProgramName();
 // Selects the language stored under "Settings"/"Language" (English when none
 // is stored or it is not installed) and stores the choice back.

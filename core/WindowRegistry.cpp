@@ -1,5 +1,7 @@
 #include "core/WindowRegistry.h"
 
+#include "platform/ui/KeyboardBack.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -187,6 +189,8 @@ QWidget *Show(const QString &name, bool modal)
     if (!w)
         return nullptr;
     if (modal) {
+        // The window the user was working in gets the keyboard back.
+        const KeyboardBack keyboardBack;
         QPointer<QWidget> guard(w);
         bool closed = false;
         if (auto *dialog = qobject_cast<QDialog *>(w)) {

@@ -1,5 +1,6 @@
 #include "profile/DrawingWindow.h"
 
+#include "core/WindowKeys.h"
 #include "platform/error/VbError.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Feedback.h"
@@ -40,8 +41,7 @@ QAction *AddItem(QWidget *window, QMenu *menu, QHash<QString, QAction *> &items,
     QAction *a = menu->addAction(QString());
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    window->addAction(a);
+    WindowKeys::Add(window, a);
     QObject::connect(a, &QAction::triggered, window, handler);
     items.insert(QString::fromLatin1(name), a);
     return a;

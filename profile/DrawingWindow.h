@@ -3,6 +3,7 @@
 // share around the frame: the outer window they stand in, their stored size
 // and place, the option menu, the status bar, the wiring of the surface's
 // events and the printing of the drawing.
+#include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
 #include "profile/DrawingFrame.h"
 
@@ -30,8 +31,8 @@ QWidget *Outer(QWidget *window);
 // The window's layout: the menu bar with its one menu "mnuOption" on top.
 // Controls follow with addWidget.
 QVBoxLayout *LayOut(QWidget *window, QMenuBar *&menuBar, QMenu *&menu);
-// A menu command `name` with its shortcut, heard while the window has the
-// focus, kept in items under its name.
+// A menu command `name` with its shortcut, heard while the window is the
+// active one (WindowKeys), kept in items under its name.
 QAction *AddItem(QWidget *window, QMenu *menu, QHash<QString, QAction *> &items, const char *name,
                  const QKeySequence &keys, const std::function<void()> &handler);
 // The status bar "StatusBar1", without a size grip.
@@ -53,12 +54,13 @@ QSize StoredSize(const Placement &p)
 {
     return QSize(qMax(1, p.width / TwipsPerPixel), qMax(1, p.height / TwipsPerPixel));
 }
-// Puts the outer window at its stored size and place, kept inside the workspace.
+// Puts the outer window at its stored size and place (WindowPlace), kept
+// inside the workspace.
 template <class Placement>
 void Restore(QWidget *outer, const Placement &p)
 {
     outer->resize(StoredSize(p));
-    outer->move(p.left / TwipsPerPixel, p.top / TwipsPerPixel);
+    PutWindowAt(outer, QPoint(p.left / TwipsPerPixel, p.top / TwipsPerPixel));
     WindowRegistry::KeepInWorkspace(outer);
 }
 // Takes the outer window's place and size into p; false (p unchanged) while
@@ -71,8 +73,9 @@ bool Capture(QWidget *window, Placement &p)
         return false;
     p.height = w->height() * TwipsPerPixel;
     p.width = w->width() * TwipsPerPixel;
-    p.left = w->x() * TwipsPerPixel;
-    p.top = w->y() * TwipsPerPixel;
+    const QPoint place = WindowPlace(w);
+    p.left = place.x() * TwipsPerPixel;
+    p.top = place.y() * TwipsPerPixel;
     return true;
 }
 

@@ -97,27 +97,23 @@ void SavePictureAs(const PictureExportSpec &spec, const QImage &drawing, const s
         // of names or a folder: it is proposed made safe for a file name.
         cmDlg1.FileName = spec.proposedName.isEmpty() ? QString() : ProposedFileName(spec.proposedName);
         cmDlg1.CancelError = true;
-        cmDlg1.ShowSave();
+        // The type follows the filter index; its extension is appended unless
+        // the name ends in it exactly, and the dialog asks before that name
+        // replaces a file.
+        cmDlg1.ShowSave(AppendExtension({QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".png"),
+                                         spec.svgOffered ? QStringLiteral(".svg") : QString()}));
 
-        const QString chosen = cmDlg1.FileName;
+        const QString name = cmDlg1.FileName;
         const int index = cmDlg1.FilterIndex;
         if (keep) {
-            SaveSetting(AppName, spec.settingsSection, QStringLiteral("ImageDir"), QFileInfo(chosen).absolutePath());
+            SaveSetting(AppName, spec.settingsSection, QStringLiteral("ImageDir"), QFileInfo(name).absolutePath());
             SaveSetting(AppName, spec.settingsSection, QStringLiteral("ImageFilter"), QString::number(index));
             SaveSetting(AppName, spec.settingsSection, QStringLiteral("ImageExt"), cmDlg1.DefaultExt);
         } else if (spec.lastFolder) {
-            *spec.lastFolder = QFileInfo(chosen).absolutePath();
+            *spec.lastFolder = QFileInfo(name).absolutePath();
         }
-        static const char *const extensions[] = {".bmp", ".jpg", ".png", ".svg"};
-        const int last = spec.svgOffered ? 4 : 3;
-        if (index < 1 || index > last)
+        if (index < 1 || index > (spec.svgOffered ? 4 : 3))
             return;
-        // The type follows the filter index; its extension is appended unless
-        // the name ends in it exactly.
-        QString name = chosen;
-        const QString ext = QString::fromLatin1(extensions[index - 1]);
-        if (name.right(4) != ext)
-            name += ext;
 
         bool written = false;
         QString why;

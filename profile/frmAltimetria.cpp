@@ -7,6 +7,7 @@
 #include "core/ProfileExport.h"
 #include "core/ProfileGlobals.h"
 #include "core/Validators.h"
+#include "core/WindowKeys.h"
 #include "core/WindowRegistry.h"
 #include "platform/error/VbError.h"
 #include "platform/ui/Prompt.h"
@@ -130,6 +131,9 @@ void frmAltimetria::buildControls()
                             FieldValidator::DecimalCheck);
     FieldValidator::Install(static_cast<QLineEdit *>(Control(QStringLiteral("txtTime"))), FieldValidator::Time, 0,
                             FieldValidator::TimeCheck);
+    // Ctrl+C copies the drawing wherever the focus is, these boxes included.
+    for (const char *box : {"txtPeso", "txtTime"})
+        WindowKeys::Claim(Control(QString::fromLatin1(box)), MenuItem(QStringLiteral("mnuCopy")));
 
     m_status = DrawingWindow::NewStatusBar(this);
     for (const char *key : PanelKeys) {

@@ -5,6 +5,7 @@
 #include "core/LangClient.h"
 #include "core/TimeFormat.h"
 #include "core/UserFolders.h"
+#include "core/WindowKeys.h"
 #include "core/RaceStore.h"
 #include "platform/data/GridKeys.h"
 #include "platform/error/VbError.h"
@@ -145,14 +146,12 @@ void frmHRate::build()
     m_mnuHROpen = m_mnuHRFile->addAction(QString(), this, &frmHRate::mnuHROpen_Click);
     m_mnuHROpen->setObjectName(QStringLiteral("mnuHROpen"));
     m_mnuHROpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_mnuHROpen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_mnuHRFile->addSeparator()->setObjectName(QStringLiteral("mnuHrmSep"));
     m_mnuFileCopy = m_mnuHRFile->addAction(QString(), this, &frmHRate::mnuFileCopy_Click);
     m_mnuFileCopy->setObjectName(QStringLiteral("mnuFileCopy"));
     m_mnuFileCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    m_mnuFileCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(m_mnuHROpen);
-    addAction(m_mnuFileCopy);
+    WindowKeys::Add(this, m_mnuHROpen);
+    WindowKeys::Add(this, m_mnuFileCopy);
     outer->setMenuBar(m_menuBar);
 
     m_popup = new QMenu(this);
@@ -584,10 +583,12 @@ void frmHRate::ExportExcel()
         proposed.replace(QLatin1Char('/'), QLatin1Char('_'));
         cmDlg1.FileName = proposed.trimmed().isEmpty() ? QString() : proposed + QStringLiteral(".xlsx");
         cmDlg1.Flags = 0x80806;   // explorer style, ask before overwriting, no read-only box
-        cmDlg1.ShowSave();
+        // A name left without an extension gets ".xlsx"; the dialog asks
+        // before that name replaces a file.
+        cmDlg1.ShowSave([](const QString &fileName, int) {
+            return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".xlsx") : fileName;
+        });
         path = cmDlg1.FileName;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".xlsx");
         SaveSetting(AppName, kSection, QStringLiteral("ExcelDir"), QFileInfo(path).absolutePath());
     } catch (const VbError &err) {
         if (err.Number() != 32755)

@@ -591,16 +591,14 @@ void CardWindow::Export()
     dlg.FileName = ProposedFileName(m_txt[0]->text()) + QStringLiteral(".txt");
     dlg.CancelError = true;
     try {
-        dlg.ShowSave();
+        // A chosen name gets ".txt" added; the dialog asks before that name
+        // replaces a file.
+        dlg.ShowSave(AppendExtension({QStringLiteral(".txt")}));
     } catch (const VbError &) {
         return;   // cancelled: nothing is written
     }
-    QString path = dlg.FileName;
+    const QString path = dlg.FileName;
     SaveSetting(AppName, m_cfg.formName, QStringLiteral("ExportDir"), QFileInfo(path).absolutePath());
-    // An existing file is replaced only once the new one is complete; a chosen
-    // name that gets ".txt" added is left alone.
-    if (!path.endsWith(QLatin1String(".txt")))
-        path += QStringLiteral(".txt");
     try {
         TextProfileCard card;
         card.isClimb = m_cfg.climb;

@@ -52,9 +52,9 @@ void Activate(QWidget &window)
 
 void PressKey(Qt::Key key, Qt::KeyboardModifiers mods)
 {
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr) << "no widget has the keyboard for key " << key;
-    QTest::keyClick(focus, key, mods);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window has the keyboard for key " << key;
+    QTest::keyClick(target, key, mods);
     RunQueued();
 }
 

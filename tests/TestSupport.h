@@ -31,8 +31,9 @@ void Activate(QWidget &window);
 
 // Keys as a user presses them: each goes to the widget that has the keyboard
 // focus (QApplication::focusWidget(), shortcuts first, as the desktop hands a
-// key on), and what the windows queued after it runs before the next one.
-// A test fails where no widget has the keyboard.
+// key on), or to the active window when no widget has it, and what the
+// windows queued after it runs before the next one. A test fails where no
+// window has the keyboard.
 void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // Each character of text as a key press (letters, digits and marks).
 void TypeKeys(const QString &text);

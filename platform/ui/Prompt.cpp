@@ -2,6 +2,7 @@
 
 #include "platform/error/VbError.h"
 #include "platform/ui/FontPicker.h"
+#include "platform/ui/KeyboardBack.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -21,35 +22,8 @@ namespace {
 QString g_appTitle;
 QPointer<QWidget> g_parent;
 HelpHandler g_helpHandler;
+std::function<QString(int)> g_textOf;
 
-
-// A modal dialog takes the keyboard from the window the user was working in.
-// Whether that window is active again once the dialog closes is left to the
-// window manager, and without one (a bare X server, the offscreen platform)
-// it stays inactive: keys then reach no widget, and a cell editor closed in
-// the inactive window does not hand the focus back to its grid, so the window
-// is left without a focus widget. Each real dialog therefore activates again
-// the window that was active before it and gives the focus back to the widget
-// that had it. Where a window manager does the same, this changes nothing.
-class KeyboardBack {
-public:
-    KeyboardBack() : m_window(QApplication::activeWindow()), m_focus(QApplication::focusWidget()) {}
-    ~KeyboardBack()
-    {
-        if (!m_window || !m_window->isVisible())
-            return;
-        if (m_focus && m_focus->window() == m_window && m_focus->isVisible() && m_focus->isEnabled())
-            m_focus->setFocus(Qt::ActiveWindowFocusReason);
-        if (QApplication::activeWindow() != m_window)
-            m_window->activateWindow();
-    }
-    KeyboardBack(const KeyboardBack &) = delete;
-    KeyboardBack &operator=(const KeyboardBack &) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_focus;
-};
 
 // The real dialogs; a message box takes its icon, buttons and default button
 // from the style number.
@@ -263,6 +237,8 @@ QString PromptAppTitle()
 
 void SetPromptParent(QWidget *parent) { g_parent = parent; }
 
+void SetPromptTexts(std::function<QString(int number)> textOf) { g_textOf = std::move(textOf); }
+
 HelpHandler SetHelpHandler(HelpHandler handler)
 {
     HelpHandler old = std::move(g_helpHandler);
@@ -340,7 +316,36 @@ QString CompleteSaveName(const QString &fileName, const QString &filter, int fil
 
 namespace {
 
-void RunFileDialog(CommonDialog &d, bool save)
+// The name a save writes: completed from the chosen filter, then by the
+// caller's rule.
+QString SavedName(const CommonDialog &d, const FileDialogResult &res, const SaveNameRule &rule)
+{
+    const QString name = CompleteSaveName(res.fileName, d.Filter, res.filterIndex, d.DefaultExt);
+    return rule ? rule(name, res.filterIndex) : name;
+}
+
+// A text the prompt layer words itself, in the interface language when the
+// application gave it.
+QString PromptText(int number, const char *english)
+{
+    const QString text = g_textOf ? g_textOf(number) : QString();
+    return text.isEmpty() ? QString::fromUtf8(english) : text;
+}
+
+// Whether the user lets `chosen` be written: the dialog asked (with flag 2)
+// about the name it gave; a file under any other name is asked about here,
+// with the dialog's own question and answers.
+bool MayReplace(const CommonDialog &d, const QString &given, const QString &chosen, const QString &title)
+{
+    const QFileInfo file(chosen);
+    if (!(d.Flags & 0x2) || chosen == given || !(file.exists() || file.isSymLink()))
+        return true;
+    QString question = PromptText(ReplaceQuestionText, "%1 already exists.\nDo you want to replace it?");
+    question.replace(QLatin1String("%1"), file.fileName());
+    return MsgBox(question, Vb::YesNo + Vb::Exclamation + Vb::DefaultButton2, title) == Vb::Yes;
+}
+
+void RunFileDialog(CommonDialog &d, bool save, const SaveNameRule &rule)
 {
     FileDialogRequest request = MakeRequest(d, save);
     std::optional<FileDialogResult> res;
@@ -352,10 +357,18 @@ void RunFileDialog(CommonDialog &d, bool save)
                 RaiseCancel();
             return;
         }
-        chosen = WithDefaultExt(res->fileName, d.DefaultExt, save);
+        if (save) {
+            chosen = SavedName(d, *res, rule);
+            if (MayReplace(d, res->fileName, chosen, request.title))
+                break;
+            request.fileName = res->fileName;
+            request.filterIndex = res->filterIndex;
+            continue;
+        }
+        chosen = WithDefaultExt(res->fileName, d.DefaultExt, false);
         // A name that does not exist, in a dialog that offers to create one:
         // the user confirms, or chooses again.
-        if (save || !(d.Flags & 0x2000) || d.CreatePromptText.isEmpty() || QFileInfo::exists(chosen))
+        if (!(d.Flags & 0x2000) || d.CreatePromptText.isEmpty() || QFileInfo::exists(chosen))
             break;
         QString question = d.CreatePromptText;
         question.replace(QLatin1String("%1"), chosen);
@@ -363,7 +376,7 @@ void RunFileDialog(CommonDialog &d, bool save)
             break;
         request.fileName = chosen;
     }
-    d.FileName = save ? CompleteSaveName(res->fileName, d.Filter, res->filterIndex, d.DefaultExt) : chosen;
+    d.FileName = chosen;
     d.FileTitle = QFileInfo(d.FileName).fileName();
     if (!save && (d.Flags & MultiSelectFlag) && res->fileNames.size() > 1) {
         // The folder, then the names, as the system dialog hands them over;
@@ -379,9 +392,17 @@ void RunFileDialog(CommonDialog &d, bool save)
 }
 } // namespace
 
-void CommonDialog::ShowOpen() { RunFileDialog(*this, false); }
+void CommonDialog::ShowOpen() { RunFileDialog(*this, false, {}); }
 
-void CommonDialog::ShowSave() { RunFileDialog(*this, true); }
+void CommonDialog::ShowSave(const SaveNameRule &rule) { RunFileDialog(*this, true, rule); }
+
+SaveNameRule AppendExtension(QStringList extensions, Qt::CaseSensitivity cs)
+{
+    return [extensions = std::move(extensions), cs](const QString &fileName, int filterIndex) {
+        const QString ext = extensions.size() == 1 ? extensions.constFirst() : extensions.value(filterIndex - 1);
+        return ext.isEmpty() || fileName.endsWith(ext, cs) ? fileName : fileName + ext;
+    };
+}
 
 void CommonDialog::ShowColor()
 {

@@ -114,6 +114,23 @@ QString CompleteSaveName(const QString &fileName, const QString &filter, int fil
 // Qt name filters ("desc (*.ext)") of a "desc|*.ext|..." filter text.
 QStringList QtNameFilters(const QString &filter);
 
+// How a caller completes the name chosen in a save dialog before it writes:
+// the name (already completed from the chosen filter, CompleteSaveName) and
+// the chosen filter index in, the name of the file written out.
+using SaveNameRule = std::function<QString(const QString &fileName, int filterIndex)>;
+// The usual rule: the extension of the chosen filter (".bmp" for index 1,
+// ".jpg" for 2 ...; a single one serves every filter) appended to a name that
+// does not end in it; a filter without one leaves the name as it is.
+SaveNameRule AppendExtension(QStringList extensions, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// The texts the prompt layer words itself, by their number in the language
+// tables. The application hands in the interface language's texts; without
+// them, or for an empty text, the English words are used.
+void SetPromptTexts(std::function<QString(int number)> textOf);
+// The question ShowSave asks before a completed name replaces a file; "%1"
+// stands for the file's name. The dialog's own question, in the same words.
+constexpr int ReplaceQuestionText = 551;
+
 int MsgBox(const QString &text, int style = Vb::OKOnly, const QString &title = QString());
 
 // The paths a FileName of a multiple selection stands for: one part is one
@@ -154,7 +171,14 @@ public:
     // Each throws VbError(32755) on cancel when CancelError is set,
     // otherwise returns leaving the properties unchanged.
     void ShowOpen();
-    void ShowSave();
+    // The name chosen is completed with the chosen filter's extension
+    // (CompleteSaveName), then by the caller's rule, and FileName holds the
+    // name of the file to write. The dialog judged only the name it gave:
+    // with Flags asking before a file is replaced (2), a completed name that
+    // names an existing file brings the dialog's own question about it
+    // (ReplaceQuestionText, Yes and No, No the default); No keeps the file
+    // and shows the dialog again with the name and filter chosen.
+    void ShowSave(const SaveNameRule &rule = {});
     void ShowColor();
     void ShowFont();
     void ShowPrinter();

@@ -445,14 +445,15 @@ TEST_F(FindTest, PositionIsKeptAndBadValuesAreIgnored)
 {
     DataFormName = QStringLiteral("frmStates");
     OpenFind();
-    m_find->move(40, 50);
+    // The place kept is that of the dialog's inside, below its title bar.
+    m_find->setGeometry(QRect(QPoint(40, 50), m_find->size()));
     Key(m_find, Qt::Key_Escape);
     EXPECT_FALSE(m_find->isVisible());
     EXPECT_EQ(GetSetting(AppName, QStringLiteral("Settings"), QStringLiteral("frmFindleft")), QStringLiteral("600"));
     EXPECT_EQ(GetSetting(AppName, QStringLiteral("Settings"), QStringLiteral("frmFindtop")), QStringLiteral("750"));
     delete m_find;
     OpenFind();
-    EXPECT_EQ(m_find->pos(), QPoint(40, 50));
+    EXPECT_EQ(m_find->geometry().topLeft(), QPoint(40, 50));
     delete m_find;
     m_find = nullptr;
     // A value that is not a whole number of 16 bits leaves that coordinate
@@ -472,9 +473,34 @@ TEST_F(FindTest, PositionIsKeptAndBadValuesAreIgnored)
         QDialog plain(&owner);
         plain.resize(find.size());
         plain.show();
-        EXPECT_EQ(find.x(), c.leftKept ? 200 : plain.x());
-        EXPECT_EQ(find.y(), c.topKept ? 100 : plain.y());
+        EXPECT_EQ(find.geometry().x(), c.leftKept ? 200 : plain.geometry().x());
+        EXPECT_EQ(find.geometry().y(), c.topKept ? 100 : plain.geometry().y());
         EXPECT_NE(plain.pos(), QPoint(0, 0));
+    }
+}
+
+// Dragged by its frame and closed, the dialog opens where it was left, ten
+// times over. Its place is taken again before it is shown, when its frame is
+// not known yet (a window manager frames a window only once it is shown):
+// the inside is put back where it was, not the frame's corner, which would
+// move the dialog by its frame at each opening.
+TEST_F(FindTest, OpensWhereItWasClosedTenTimesOver)
+{
+    DataFormName = QStringLiteral("frmStates");
+    OpenFind();
+    m_find->move(300, 200);
+    const QRect inside = m_find->geometry(), framed = m_find->frameGeometry();
+    ASSERT_NE(inside.topLeft(), framed.topLeft());   // the platform frames the dialog
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        Key(m_find, Qt::Key_Escape);
+        delete m_find;
+        m_find = new frmFind;
+        m_find->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(m_find->geometry().topLeft(), inside.topLeft());
+        m_find->show();
+        EXPECT_EQ(m_find->geometry(), inside);
+        EXPECT_EQ(m_find->frameGeometry(), framed);
     }
 }
 

@@ -178,14 +178,20 @@ TEST_F(IconsTest, PositionOverACloseAndReopen)
     const QString section = QStringLiteral("frmIcons");
     auto *p = new frmIcons;
     p->show();
-    p->move(30, 45);
+    p->move(30, 45);   // dragged by its frame
+    const QRect inside = p->geometry(), framed = p->frameGeometry();
     p->close();   // deleted on close
-    EXPECT_EQ(GetSetting(AppName, section, QStringLiteral("Left")), QStringLiteral("450"));
-    EXPECT_EQ(GetSetting(AppName, section, QStringLiteral("Top")), QStringLiteral("675"));
+    // The place kept is that of the inside, below the title bar: the frame is
+    // not known again before the window is shown, the inside is.
+    EXPECT_EQ(GetSetting(AppName, section, QStringLiteral("Left")), QString::number(inside.x() * 15));
+    EXPECT_EQ(GetSetting(AppName, section, QStringLiteral("Top")), QString::number(inside.y() * 15));
     {
         frmIcons again;
         again.setAttribute(Qt::WA_DeleteOnClose, false);
-        EXPECT_EQ(again.pos(), QPoint(30, 45));
+        EXPECT_EQ(again.geometry().topLeft(), inside.topLeft());
+        again.show();
+        EXPECT_EQ(again.geometry(), inside);
+        EXPECT_EQ(again.frameGeometry().topLeft(), framed.topLeft());
     }
     // Not whole numbers, or beyond 16 bits: that coordinate stays where the
     // window opens over its owner.
@@ -204,8 +210,8 @@ TEST_F(IconsTest, PositionOverACloseAndReopen)
         QDialog plain(&owner, bad.windowFlags());
         plain.resize(bad.size());
         plain.show();
-        EXPECT_EQ(bad.x(), c.leftKept ? 100 : plain.x());
-        EXPECT_EQ(bad.y(), c.topKept ? 50 : plain.y());
+        EXPECT_EQ(bad.geometry().x(), c.leftKept ? 100 : plain.geometry().x());
+        EXPECT_EQ(bad.geometry().y(), c.topKept ? 50 : plain.geometry().y());
         EXPECT_NE(plain.pos(), QPoint(0, 0));
     }
 }

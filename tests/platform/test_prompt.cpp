@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
 TEST(Prompt, MsgBoxRecordsAndAnswersFromScript)
 {
@@ -73,6 +74,77 @@ TEST(Prompt, SaveDialogPassesRequestAndAddsDefaultExt)
     EXPECT_EQ(s.shown.back().text, "Export");
     d.ShowSave();
     EXPECT_EQ(d.FileName, "/tmp/some/route.XML");   // an extension of its own stays
+}
+
+// The dialog asks (flag 2) about the name it returns. A name completed after
+// it (from the filter chosen, or by the caller's rule) is asked about here in
+// the same words, where that file exists; No keeps it and offers the dialog
+// again with the name and filter chosen.
+TEST(Prompt, SaveAsksBeforeACompletedNameReplacesAFile)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"pic.svg", "typed", "route.jpg.bmp"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const SaveNameRule pictures = AppendExtension({".bmp", ".jpg", ".png", ".svg"});
+    const struct {
+        const char *typed;
+        int filter;
+        int flags;
+        SaveNameRule rule;
+        const char *written;
+        bool asked;
+    } cases[] = {
+        {"pic", 4, 6, {}, "pic.svg", true},                 // completed from the filter
+        {"pic", 4, 6, pictures, "pic.svg", true},
+        {"route.jpg", 1, 6, pictures, "route.jpg.bmp", true},   // completed by the rule
+        {"pic.svg", 4, 6, pictures, "pic.svg", false},     // the dialog's own name: it asked
+        {"typed", 0, 6, {}, "typed", false},                // nothing completed (no such filter)
+        {"new", 4, 6, pictures, "new.svg", false},          // no such file
+        {"pic", 4, 4, pictures, "pic.svg", false},          // no question asked of the dialog either
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.filter));
+        auto &s = TestSupport::ResetScript();
+        CommonDialog d;
+        d.DialogTitle = "Save As...";
+        d.Filter = "Images (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg|Portable Network Graphics (*.png)|*.png|"
+                   "Scalable Vector Graphics (*.svg)|*.svg";
+        d.Flags = c.flags;
+        d.CancelError = true;
+        s.files = {dir.filePath(QLatin1String(c.typed)), dir.filePath(QLatin1String(c.typed))};
+        s.filterIndexes = {c.filter, c.filter};
+        s.answers = {Vb::No, Vb::Yes};
+        d.ShowSave(c.rule);
+        EXPECT_EQ(d.FileName, dir.filePath(QLatin1String(c.written)));
+        EXPECT_EQ(d.FilterIndex, c.filter);
+        if (!c.asked) {
+            EXPECT_EQ(s.shown.size(), 1u);
+            continue;
+        }
+        // Asked, No, the dialog again with the name and filter chosen, asked, Yes.
+        ASSERT_EQ(s.shown.size(), 4u);
+        const QString question = QFileInfo(d.FileName).fileName() + " already exists.\nDo you want to replace it?";
+        for (const size_t i : {1u, 3u}) {
+            EXPECT_EQ(s.shown[i].kind, "msgbox");
+            EXPECT_EQ(s.shown[i].text, question);
+            EXPECT_EQ(s.shown[i].style, Vb::YesNo + Vb::Exclamation + Vb::DefaultButton2);
+            EXPECT_EQ(s.shown[i].title, "Save As...");
+        }
+        EXPECT_EQ(s.shown[2].kind, "save");
+        EXPECT_EQ(s.shown[2].request.fileName, dir.filePath(QLatin1String(c.typed)));
+        EXPECT_EQ(s.shown[2].request.filterIndex, c.filter);
+    }
+    // No, then a cancel: the error of a cancel, the file untouched.
+    auto &s = TestSupport::ResetScript();
+    CommonDialog d;
+    d.Filter = "Scalable Vector Graphics (*.svg)|*.svg";
+    d.Flags = 6;
+    s.files = {dir.filePath("pic"), std::nullopt};
+    s.answers = {Vb::No};
+    EXPECT_THROW(d.ShowSave(), VbError);
+    EXPECT_EQ(s.shown.size(), 3u);
 }
 
 TEST(Prompt, ColorDialogUsesRedInTheLowByte)

@@ -504,6 +504,25 @@ TEST_F(ChartWindowTest, PrintsTheWholeZoomedDrawingToPdf)
     EXPECT_TRUE(QFile::exists(chosen));
 }
 
+// Each shortcut of the window works as soon as it opens, whatever holds the
+// focus.
+TEST_F(ChartWindowTest, EveryShortcutWorksAsSoonAsTheWindowOpens)
+{
+    frmGrafico *chart = nullptr;
+    const auto open = [&]() -> QWidget * {
+        WindowRegistry::Unload(QStringLiteral("frmGrafico"));
+        return chart = ChartOf({"'Giau' AS IDPercorso, '' AS Data, 10 AS Lunghezza, '' AS Tempo, 25 AS [Velocità], 0 AS VAM, 0 AS Potenza",
+                                "'Fedaia', '', 14, '', 50, 0, 0"});
+    };
+    ExpectEachShortcutWorksAsTheWindowOpens(
+        open, {{"save", Qt::Key_S, Qt::ControlModifier, [] { return Prompted("save"); }},
+               {"printer set-up", Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier, [] { return Prompted("printer"); }},
+               {"print", Qt::Key_P, Qt::ControlModifier, [&] { return QFile::exists(KeysPdf()); }},
+               {"copy", Qt::Key_C, Qt::ControlModifier, [&] {
+                    return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) == chart->Picture1()->Image();
+                }}});
+}
+
 TEST_F(ChartWindowTest, SavesTheThreePictureTypesUnderTheChartsTitle)
 {
     QFile::copy(QDir(TestSupport::BinDir()).filePath(QStringLiteral("bmp2png")), ProgramPath(QStringLiteral("bmp2png")));

@@ -95,6 +95,48 @@ TEST_F(ProfileExportTest, PngLeavesTheUsersBitmapAlone)
     EXPECT_EQ(QDir(Out(QString())).entryList(QDir::Files).size(), 2);
 }
 
+// "pic" saved as SVG beside a "pic.svg": the dialog asked nothing (no file
+// "pic" exists), the completed name is asked about as the dialog asks, in the
+// interface language. No keeps the earlier picture and offers the dialog
+// again; Yes replaces it.
+TEST_F(ProfileExportTest, ACompletedNameReplacesAFileOnlyWhenTheUserSaysSo)
+{
+    const QByteArray earlier("the user's earlier picture");
+    QFile file(Out(QStringLiteral("pic.svg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(earlier);
+    file.close();
+    const auto contents = [&] {
+        QFile f(Out(QStringLiteral("pic.svg")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    auto *s = &TestSupport::Script();
+    s->files = {Out(QStringLiteral("pic")), std::nullopt};
+    s->filterIndexes = {4};
+    s->answers = {Vb::No};
+    m_profile->MenuItem(QStringLiteral("mnuSaveBmp"))->trigger();
+    ASSERT_EQ(s->shown.size(), 3u);
+    EXPECT_EQ(s->shown[1].text, QStringLiteral("pic.svg already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(s->shown[1].style, Vb::YesNo + Vb::Exclamation + Vb::DefaultButton2);
+    EXPECT_EQ(s->shown[1].title, GetLangString(2500));
+    EXPECT_EQ(s->shown[2].kind, QStringLiteral("save"));
+    EXPECT_EQ(s->shown[2].request.fileName, Out(QStringLiteral("pic")));
+    EXPECT_EQ(s->shown[2].request.filterIndex, 4);
+    EXPECT_EQ(contents(), earlier);
+    EXPECT_EQ(QDir(Out(QString())).entryList(QDir::Files), QStringList{QStringLiteral("pic.svg")});
+
+    ASSERT_EQ(SelectLanguage(QStringLiteral("1040"), QStringLiteral("1033")), QStringLiteral("1040"));
+    s = &TestSupport::ResetScript();
+    s->files = {Out(QStringLiteral("pic"))};
+    s->filterIndexes = {4};
+    s->answers = {Vb::Yes};
+    m_profile->MenuItem(QStringLiteral("mnuSaveBmp"))->trigger();
+    EXPECT_EQ(s->messages(), QStringList{QStringLiteral("pic.svg esiste gi\u00e0.\nSostituirlo?")});
+    EXPECT_NE(contents(), earlier);
+    EXPECT_TRUE(QSvgRenderer(Out(QStringLiteral("pic.svg"))).isValid());
+}
+
 TEST_F(ProfileExportTest, KeysOnlyAfterAConfirmedSave)
 {
     TestSupport::Script().files.push_back(std::nullopt);   // cancel
@@ -291,10 +333,10 @@ TEST_F(ProfileExportTest, ProposesANameSafeForAFile)
     for (const auto &c : cases) {
         PictureExportSpec spec;
         spec.proposedName = QString::fromUtf8(c.name);
-        TestSupport::Script().files.push_back(Out(QStringLiteral("safe")));
+        TestSupport::Script().files.push_back(Out(QString::fromUtf8(c.proposed)));
         SavePictureAs(spec, m_profile->Picture1()->Image(), {});
         EXPECT_EQ(TestSupport::Script().shown.back().request.fileName, QString::fromUtf8(c.proposed)) << c.name;
+        EXPECT_TRUE(QFile::exists(Out(QString::fromUtf8(c.proposed) + QStringLiteral(".bmp")))) << c.name;
     }
-    EXPECT_TRUE(QFile::exists(Out(QStringLiteral("safe.bmp"))));
     EXPECT_TRUE(TestSupport::Script().messages().isEmpty()) << TestSupport::Script().messages().join('|').toStdString();
 }

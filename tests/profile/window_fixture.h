@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -27,6 +28,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -108,5 +113,61 @@ protected:
     }
     QStatusBar *MainStatus() { return m_window->findChild<QStatusBar *>(QStringLiteral("StatusBar1"), Qt::FindDirectChildrenOnly); }
     static QString Setting(const QString &key) { return GetSetting(AppName, QStringLiteral("Altimetria"), key, QStringLiteral("<missing>")); }
+
+    // A shortcut of a window and the sign that its command ran.
+    struct Shortcut {
+        const char *command;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> done;
+    };
+    // Where the printing of the shortcuts goes.
+    QString KeysPdf() const { return TempPath(QStringLiteral("keys.pdf")); }
+    // The class of the last modal window a shortcut opened (closed at once).
+    QString m_modal;
+    static bool Prompted(const char *kind)
+    {
+        for (const auto &s : TestSupport::Script().shown)
+            if (s.kind == QLatin1String(kind))
+                return true;
+        return false;
+    }
+    // Presses each shortcut in the window `open` opens afresh, with no
+    // control of it focused: the focus on the workspace frame around it,
+    // where it rests as the window opens, or on no widget at all. Keys go
+    // where a user's keys go.
+    void ExpectEachShortcutWorksAsTheWindowOpens(const std::function<QWidget *()> &open,
+                                                  const std::vector<Shortcut> &shortcuts)
+    {
+        TestSupport::Activate(*m_window);
+        SharedPrinter().SetOutputFileName(KeysPdf());
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (QWidget *d = QApplication::activeModalWidget()) {
+                m_modal = QString::fromLatin1(d->metaObject()->className());
+                d->close();
+            }
+        });
+        closer.start(10);
+        for (const bool focusNowhere : {false, true}) {
+            for (const Shortcut &c : shortcuts) {
+                SCOPED_TRACE(std::string(c.command) + (focusNowhere ? ", no focus widget" : ", focus on the frame"));
+                TestSupport::ResetScript();
+                QFile::remove(KeysPdf());
+                QApplication::clipboard()->clear();
+                m_modal.clear();
+                QWidget *w = open();
+                ASSERT_NE(w, nullptr);
+                ASSERT_EQ(m_window->mdiArea()->activeSubWindow(), w->parentWidget());
+                ASSERT_FALSE(w->isAncestorOf(QApplication::focusWidget()));
+                if (focusNowhere && QApplication::focusWidget())
+                    QApplication::focusWidget()->clearFocus();
+                TestSupport::PressKey(c.key, c.modifiers);
+                QApplication::processEvents();
+                EXPECT_TRUE(c.done());
+            }
+        }
+        SharedPrinter().SetOutputFileName(QString());
+    }
 };
 

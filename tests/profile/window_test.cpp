@@ -122,6 +122,46 @@ TEST_F(ProfileWindowTest, CopyTakesTheWholeZoomedDrawing)
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), w->Picture1()->Image());
 }
 
+// Each shortcut of the window works as soon as it opens, whatever holds the
+// focus.
+TEST_F(ProfileWindowTest, EveryShortcutWorksAsSoonAsTheWindowOpens)
+{
+    frmAltimetria *w = nullptr;
+    const auto open = [&]() -> QWidget * {
+        WindowRegistry::Unload(QStringLiteral("frmAltimetria"));
+        return w = OpenProfile();
+    };
+    ExpectEachShortcutWorksAsTheWindowOpens(
+        open, {{"settings", Qt::Key_G, Qt::ControlModifier, [&] { return m_modal == QLatin1String("frmGraphSettings"); }},
+               {"save", Qt::Key_S, Qt::ControlModifier, [] { return Prompted("save"); }},
+               {"print", Qt::Key_P, Qt::ControlModifier, [&] { return QFile::exists(KeysPdf()); }},
+               {"printer set-up", Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier, [] { return Prompted("printer"); }},
+               {"copy", Qt::Key_C, Qt::ControlModifier, [&] {
+                    return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) == w->Picture1()->Image();
+                }}});
+}
+
+// Ctrl+C copies the drawing also from the weight and time boxes, which would
+// otherwise take it as the copy of their text.
+TEST_F(ProfileWindowTest, CtrlCInABoxCopiesTheDrawing)
+{
+    TestSupport::Activate(*m_window);
+    frmAltimetria *w = OpenProfile();
+    ASSERT_NE(w, nullptr);
+    for (const char *name : {"txtPeso", "txtTime"}) {
+        SCOPED_TRACE(name);
+        auto *box = static_cast<QLineEdit *>(w->Control(QString::fromLatin1(name)));
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        box->setText(QStringLiteral("72"));
+        box->selectAll();
+        QApplication::clipboard()->clear();
+        TestSupport::PressKey(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), w->Picture1()->Image());
+        EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("72"));
+    }
+}
+
 TEST_F(ProfileWindowTest, PrintsTheWholeDrawingOnOnePage)
 {
     frmAltimetria *w = OpenProfile();

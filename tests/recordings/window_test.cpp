@@ -248,6 +248,31 @@ TEST_F(RecordingWindow, CopiesTheSelectionAndClearsOnlyItsOwnText)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("from another program"));
 }
 
+// The window's two shortcuts work while it is the active window with no
+// control focused in it; keys go where a user's keys go.
+TEST_F(RecordingWindow, ShortcutsWorkWithNoControlFocused)
+{
+    TestSupport::LocaleScope us(QLocale(QLocale::English, QLocale::UnitedStates));
+    frmHRate &w = Open();
+    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("hac4-pailheres.tur")), 2));
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 3));
+    TestSupport::Activate(w);
+    const auto focusNowhere = [] {
+        if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    };
+    focusNowhere();
+    QApplication::clipboard()->clear();
+    TestSupport::PressKey(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("664"));
+
+    focusNowhere();
+    TestSupport::PressKey(Qt::Key_O, Qt::ControlModifier);   // the open dialog, cancelled
+    ASSERT_FALSE(TestSupport::Script().shown.empty());
+    EXPECT_EQ(TestSupport::Script().shown.back().kind, QStringLiteral("open"));
+}
+
 // A file the reader refuses is told with its reason; the recording shown
 // before stays, with its reader.
 TEST_F(RecordingWindow, AFailedReadKeepsThePreviousRecording)
