@@ -11,6 +11,7 @@
 #include "platform/ui/Prompt.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -650,7 +651,15 @@ bool RecordCard::Form_KeyDown(int key)
         return false;
     const int p = recordPosition();
     bool held = false;
+    // A cell editor closes when the focus leaves it: the keyboard goes back to
+    // its grid.
     QPointer<QWidget> had = QApplication::focusWidget();
+    for (QWidget *w = had; w && w != this; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            had = view;
+            break;
+        }
+    }
     auto go = [this, &held, &had](void (data::DataControl::*move)()) {
         m_cmdClose->setFocus();   // ends the field's editing (and its checks) first
         // What is typed on the card's panels is settled first: a refusal keeps

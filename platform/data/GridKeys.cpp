@@ -5,6 +5,8 @@
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QShortcut>
 #include <QTableView>
 
@@ -20,6 +22,23 @@ QWidget *FocusScope(QWidget *w)
     while (w->parentWidget() && !w->isWindow() && w->windowType() != Qt::SubWindow)
         w = w->parentWidget();
     return w;
+}
+
+// Where the grid is a workspace window's only control, Ctrl+Tab goes on to
+// the next window, as it does from any other window of the workspace.
+void SwitchWorkspaceWindow(QWidget *grid, bool next)
+{
+    for (QWidget *w = grid; w; w = w->parentWidget()) {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(w)) {
+            if (QMdiArea *area = frame->mdiArea()) {
+                if (next)
+                    area->activateNextSubWindow();
+                else
+                    area->activatePreviousSubWindow();
+            }
+            return;
+        }
+    }
 }
 }
 
@@ -52,7 +71,10 @@ void LeaveByControlTab(QAbstractItemView *grid)
         auto *shortcut = new QShortcut(leave.keys, grid);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const bool next = leave.next;
-        QObject::connect(shortcut, &QShortcut::activated, grid, [grid, next]() { FocusPastGrid(grid, next); });
+        QObject::connect(shortcut, &QShortcut::activated, grid, [grid, next]() {
+            if (!FocusPastGrid(grid, next))
+                SwitchWorkspaceWindow(grid, next);
+        });
     }
 }
 

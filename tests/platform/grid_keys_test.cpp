@@ -187,4 +187,21 @@ TEST_F(GridKeysTest, ControlTabLeavesTheGrid)
     TestSupport::PressKey(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), child.after);
     EXPECT_EQ(area.activeSubWindow(), first);
+
+    // A window whose grid is its only control: Ctrl+Tab goes on to the next
+    // window of the workspace, as from any other window.
+    auto *loneGrid = new QTableView;
+    auto *lone = new data::RecordsetModel;
+    lone->setParent(loneGrid);
+    lone->setColumns(twoColumns);
+    lone->setRecordset(db->OpenRecordset(QStringLiteral("SELECT * FROM Words ORDER BY Word"), dbOpenDynaset));
+    loneGrid->setModel(lone);
+    data::LeaveByControlTab(loneGrid);
+    QMdiSubWindow *third = area.addSubWindow(loneGrid);
+    third->show();
+    area.setActiveSubWindow(third);
+    TestSupport::ClickCell(loneGrid, lone->index(0, 0));
+    ASSERT_EQ(QApplication::focusWidget(), loneGrid);
+    TestSupport::PressKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(area.activeSubWindow(), third);
 }

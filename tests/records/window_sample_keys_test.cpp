@@ -124,17 +124,22 @@ TEST_P(BothWindows, NoEditorOpensByItselfOnAStoredSample)
 
     TestSupport::ClickCell(grid, m->index(0, 0));
     EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
+    // The keyboard stays in the grid across the move; a stray key after it
+    // starts a new sample, never an edit of a stored one, and Escape drops it.
     TestSupport::PressKey(Qt::Key_PageDown);
     EXPECT_EQ(Txt(0)->text(), QStringLiteral("Two"));
     EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
     TestSupport::TypeKeys(QStringLiteral("7"));
-    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_TRUE(m->isAddRow(grid->currentIndex().row())) << grid->currentIndex().row();
+    EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
+    TestSupport::PressKey(Qt::Key_Escape);
     w.Data1()->MoveNext();   // the navigator's arrow
     TestSupport::RunQueued();
     EXPECT_EQ(Txt(0)->text(), QStringLiteral("Three"));
     EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
     TestSupport::TypeKeys(QStringLiteral("7"));
-    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(EditorsOnStoredCells(grid, m), "");
+    TestSupport::PressKey(Qt::Key_Escape);
     EXPECT_EQ(Count(unchanged), 6);
 
     // The user's own edit of a stored cell: typed over it and left, it is kept.
@@ -157,6 +162,35 @@ TEST_P(BothWindows, NoEditorOpensByItselfOnAStoredSample)
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'Three'").arg(Samples(climb))), 2);
     EXPECT_EQ(m->value(0, 0).toDouble(), 0.0);
     EXPECT_EQ(TestSupport::Script().messages().join(QLatin1Char('|')).toStdString(), "");
+}
+
+// Page Down from a sample being typed moves the card and leaves the keyboard
+// in the grid, never on the Close button that lent it the focus for the
+// move, so the next Enter does not close the card.
+TEST_P(BothWindows, PageDownFromAnOpenSampleEditorKeepsTheKeyboardInTheGrid)
+{
+    const bool climb = GetParam();
+    TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char *name : {"One", "Two"})
+        AddCard(climb, QLatin1String(name));
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    w.cmdAltim_Click();
+    auto *grid = Ctl<QTableView>("DBGrid1");
+    data::RecordsetModel *m = w.SampleModel();
+    TestSupport::ClickCell(grid, m->index(m->storedRows(), 0));
+    TestSupport::TypeKeys(QStringLiteral("5"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    TestSupport::TypeKeys(QStringLiteral("120"));
+    TestSupport::PressKey(Qt::Key_PageDown);
+    EXPECT_EQ(Txt(0)->text(), QStringLiteral("Two"));
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");
+    TestSupport::PressKey(Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'One' AND [DistParz] = 5 AND [Altezza] = 120")
+                        .arg(Samples(climb))),
+              1);
 }
 
 // Ctrl+Tab takes the keyboard out of the grid, from a cell or from an open
