@@ -5,7 +5,7 @@
 #include "platform/dao/WorkingCopies.h"
 #include "platform/files/Causes.h"
 #include "platform/files/Walk.h"
-#include "platform/shell/FileWrite.h"
+#include "platform/shell/FileSwap.h"
 
 #include <QFile>
 #include <QFileInfo>

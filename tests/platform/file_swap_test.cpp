@@ -5,7 +5,7 @@
 // a failed sync leaves the file as it was.
 #include "FileFaults.h"
 #include "platform/error/VbError.h"
-#include "platform/shell/FileWrite.h"
+#include "platform/shell/FileSwap.h"
 
 #include <QDir>
 #include <QFile>

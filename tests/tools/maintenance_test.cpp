@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/LangClient.h"
 #include "platform/dao/WorkingCopies.h"
+#include "platform/shell/FileSwap.h"
 #include "tools/DbMaintenance.h"
 #include "tools/frmCompact.h"
 #include "platform/ui/Feedback.h"
