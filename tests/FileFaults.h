@@ -90,6 +90,36 @@ private:
     FileWrite::SystemCalls m_previous{};
 };
 
+// While alive, the system calls answer as a USB drive of FAT32 mounted
+// through FUSE does, a drive that keeps no owners, modes or second names:
+// chmod and chown are not supported there (ENOSYS), a second name of a file
+// is refused (EPERM) and a rename with flags is not understood (EINVAL).
+class DriveWithoutOwners {
+public:
+    DriveWithoutOwners()
+    {
+        FileWrite::SystemCalls calls;
+        calls.fchmod = [](int, mode_t) { return Refuse(ENOSYS); };
+        calls.fchown = [](int, uid_t, gid_t) { return Refuse(ENOSYS); };
+        calls.linkat = [](int, const char *, int, const char *, int) { return Refuse(EPERM); };
+        calls.renameat2 = [](int fromDir, const char *from, int toDir, const char *to, unsigned flags) {
+            return flags ? Refuse(EINVAL) : ::renameat(fromDir, from, toDir, to);
+        };
+        m_previous = FileWrite::SetSystemCallsForTests(calls);
+    }
+    ~DriveWithoutOwners() { FileWrite::SetSystemCallsForTests(m_previous); }
+    DriveWithoutOwners(const DriveWithoutOwners &) = delete;
+    DriveWithoutOwners &operator=(const DriveWithoutOwners &) = delete;
+
+private:
+    static int Refuse(int e)
+    {
+        errno = e;
+        return -1;
+    }
+    FileWrite::SystemCalls m_previous{};
+};
+
 namespace TestFiles {
 
 // A path as the system calls take it.

@@ -3,6 +3,7 @@
 #include "platform/error/VbError.h"
 #include "platform/files/Causes.h"
 #include "platform/files/Leftovers.h"
+#include "platform/files/SystemCalls.h"
 #include "platform/files/Walk.h"
 
 #include <QDir>
@@ -44,8 +45,9 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
             continue;
         }
         // The umask can only take bits away; a umask of 0077 or 0022 alike
-        // leaves the owner's alone.
-        error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+        // leaves the owner's alone. A file system without modes has none to
+        // give.
+        error = files::GiveMode(fd, 0600);
         ::close(fd);
         if (error == 0)
             return files::ThroughHandle(dirFd, copy);

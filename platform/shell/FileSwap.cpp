@@ -1,6 +1,7 @@
 #include "platform/shell/FileSwap.h"
 
 #include "platform/files/Causes.h"
+#include "platform/files/SystemCalls.h"
 #include "platform/files/Walk.h"
 #include "platform/shell/FileWriteDetail.h"
 
@@ -188,16 +189,15 @@ bool FileSwap::takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid
         return failWith(errno);
     // The owner and group where the system lets the user give them (root
     // can), else the group where the user belongs to it; then the mode,
-    // which a change of owner may clear.
+    // which a change of owner may clear (nothing to give where the file
+    // system keeps neither).
     struct stat now {};
     bool ok = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
     int error = ok ? 0 : (errno ? errno : EINVAL);
-    if (ok && (now.st_uid != uid || now.st_gid != gid) && ::fchown(fd, uid, gid) != 0 && now.st_gid != gid)
-        (void)::fchown(fd, uid_t(-1), gid);
-    if (ok && ::fchmod(fd, mode) != 0) {
+    if (ok)
+        files::GiveOwner(fd, uid, gid);
+    if (ok && (error = files::GiveMode(fd, mode)) != 0)
         ok = false;
-        error = errno;
-    }
     if (ok && Calls().fsync(fd) != 0) {
         ok = false;
         error = errno;
@@ -252,7 +252,7 @@ bool FileSwap::makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mod
     for (int attempt = 0; attempt < 100 && linkError == EEXIST; ++attempt) {
         if (!nextName())
             return failWith(EINVAL);
-        linkError = ::linkat(AT_FDCWD, found.constData(), m_dir, working->constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        linkError = Calls().linkat(AT_FDCWD, found.constData(), m_dir, working->constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
     if (linkError == 0) {
         if (::fstatat(m_dir, working->constData(), made, AT_SYMLINK_NOFOLLOW) == 0 && made->st_dev == m_device
@@ -282,8 +282,10 @@ bool FileSwap::makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mod
     }
     if (fd < 0)
         return failWith(EEXIST);
-    const bool ok = ::fchmod(fd, 0600) == 0 && ::fstat(fd, made) == 0;
-    const int e = errno;
+    int e = files::GiveMode(fd, 0600);
+    const bool ok = e == 0 && ::fstat(fd, made) == 0;
+    if (!ok && e == 0)
+        e = errno;
     ::close(fd);
     const auto drop = [&] {
         if (HoldsFile(m_dir, *working, made->st_dev, made->st_ino))

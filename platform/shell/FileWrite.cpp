@@ -63,8 +63,8 @@ Judged Judge(const QString &path, int systemError, const QString &deviceError)
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir())
         return named(files::Cause::FolderNotFound);
-    struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0) {
+    files::StatVfs fs {};
+    if (files::Calls().statvfs(QFile::encodeName(folder).constData(), &fs) == 0) {
         if (fs.f_flag & ST_RDONLY)
             return named(files::Cause::ReadOnly);
         if (fs.f_bavail == 0)
@@ -104,10 +104,6 @@ void RaiseFailure(const QString &path, int systemError, const QString &deviceErr
 }
 
 namespace detail {
-
-SystemCalls g_calls;
-
-const SystemCalls &Calls() { return g_calls; }
 
 QByteArray Native(const QString &path) { return QFile::encodeName(path); }
 
@@ -169,13 +165,13 @@ int RenameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &
         ownFile = [] { return true; };
     if (!ownFile())
         return kNotOwnFile;
-    if (g_calls.renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0)
+    if (Calls().renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return errno;
     if (!ownFile())
         return kNotOwnFile;
-    if (::linkat(dirFd, from.constData(), dirFd, to.constData(), 0) == 0) {
+    if (Calls().linkat(dirFd, from.constData(), dirFd, to.constData(), 0) == 0) {
         // The file has its place; the first name goes only while it still
         // names that file.
         if (ownFile())
@@ -333,13 +329,6 @@ QList<QByteArray> ListedLeftovers(int dirFd, const QString &folder, const QByteA
 }
 
 } // namespace
-
-SystemCalls SetSystemCallsForTests(SystemCalls calls)
-{
-    const SystemCalls previous = g_calls;
-    g_calls = calls;
-    return previous;
-}
 
 SafeFileWriter::SafeFileWriter(const QString &path, Mode mode)
     : m_path(path), m_mode(mode)
@@ -556,7 +545,7 @@ bool SafeFileWriter::write(const char *data, qint64 size)
     if (!open())
         return false;
     while (size > 0) {
-        const ssize_t n = g_calls.write(m_fd, data, size_t(size));
+        const ssize_t n = Calls().write(m_fd, data, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -571,23 +560,25 @@ bool SafeFileWriter::commit()
 {
     if (!open())
         return false;
-    if (m_keep) {
-        // A replaced file keeps its owner and group where the system lets
-        // the user give them (root can); else its group, where the user
-        // belongs to it. Then its mode, which a change of owner may clear.
-        struct stat now {};
-        if (::fstat(m_fd, &now) == 0 && (now.st_uid != m_uid || now.st_gid != m_gid)
-            && ::fchown(m_fd, m_uid, m_gid) != 0 && now.st_gid != m_gid)
-            (void)::fchown(m_fd, uid_t(-1), m_gid);
-        if (::fchmod(m_fd, m_keptMode) != 0)
-            return fail(errno);
-    } else if (m_mode == Mode::Private && ::fchmod(m_fd, 0600) != 0) {
-        // The program's own files are for their user alone, whatever the umask.
-        return fail(errno);
+    // A replaced file keeps its owner and group where the system lets the
+    // user give them (root can), else its group, where the user belongs to
+    // it; then its mode, which a change of owner may clear. The program's own
+    // files are for their user alone, whatever the umask. On a file system
+    // that keeps no owners or modes, there is nothing to keep.
+    if (m_keep)
+        files::GiveOwner(m_fd, m_uid, m_gid);
+    std::optional<mode_t> mode;
+    if (m_hasFinalMode)
+        mode = m_finalMode;
+    else if (m_keep)
+        mode = m_keptMode;
+    else if (m_mode == Mode::Private)
+        mode = 0600;
+    if (mode) {
+        if (const int e = files::GiveMode(m_fd, *mode))
+            return fail(e);
     }
-    if (m_hasFinalMode && ::fchmod(m_fd, m_finalMode) != 0)
-        return fail(errno);
-    if (g_calls.fsync(m_fd) != 0)
+    if (Calls().fsync(m_fd) != 0)
         return fail(errno);
     // The lock goes on through a second descriptor of the same opening, so
     // the new file is held until it has taken the target's place.

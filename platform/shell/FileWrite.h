@@ -53,6 +53,7 @@
 // found file is. A writer commits once. QSaveFile is not used: on Qt 6.4 its
 // commit() reports success after a failed buffered flush.
 #include "platform/files/Causes.h"
+#include "platform/files/SystemCalls.h"
 
 #include <QByteArray>
 #include <QString>
@@ -200,16 +201,12 @@ int OpenOrMakeFolder(const QString &path, QString *error = nullptr);
 // permissions. False with *error set to the reason.
 bool CopyWhole(const QString &source, const QString &target, QString *error = nullptr);
 
-// The system calls the writer makes for the bytes, the sync and the rename
-// that takes a free name (renameat2 with RENAME_NOREPLACE). Tests replace
-// them to make the device fail, or to put something at the name in the
-// instant before the rename; each member left out stays the system's call.
-// Returns the previous set.
-struct SystemCalls {
-    ssize_t (*write)(int fd, const void *data, size_t size) = ::write;
-    int (*fsync)(int fd) = ::fsync;
-    int (*renameat2)(int fromDir, const char *from, int toDir, const char *to, unsigned flags) = ::renameat2;
-};
-SystemCalls SetSystemCallsForTests(SystemCalls calls);
+// The system calls the writer and the swap make for the bytes, the sync,
+// the rename that takes a free name, second names, owners and modes, and the
+// look at a full disk (files::SystemCalls). Tests replace them to make the
+// device fail, to put something at the name in the instant before the
+// rename, or to answer as a drive without owners, modes or second names.
+using files::SetSystemCallsForTests;
+using files::SystemCalls;
 
 } // namespace FileWrite

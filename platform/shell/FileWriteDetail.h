@@ -14,8 +14,7 @@
 
 namespace FileWrite::detail {
 
-// The system calls in use (the system's own, or those a test put in).
-const SystemCalls &Calls();
+using files::Calls;
 
 QByteArray Native(const QString &path);
 

@@ -293,6 +293,39 @@ TEST(FileWrite, UserFilesKeepTheirPermissionsAndLinks)
     EXPECT_TRUE(QFileInfo(dir.filePath("folder.txt")).isDir());
 }
 
+// A USB drive of FAT32 through FUSE keeps no owners, modes or second names:
+// a file is saved there again, over itself or as a copy that would keep its
+// source's mode, whole or nothing as anywhere. A drive that does keep modes
+// and refuses one the new file lacks still fails the save, the file as it was.
+TEST(FileWrite, ADriveWithoutOwnersModesOrSecondNamesSavesAgain)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("races.xml"), source = dir.filePath("template.dat");
+    FileWrite::WriteWhole(source, "template");
+    {
+        DriveWithoutOwners drive;
+        QString why;
+        EXPECT_TRUE(FileWrite::WriteFileAtomically(target, "first", &why)) << why.toStdString();
+        EXPECT_TRUE(FileWrite::WriteFileAtomically(target, "second", &why)) << why.toStdString();
+        EXPECT_EQ(ReadAll(target), "second");
+        EXPECT_TRUE(FileWrite::CopyWhole(source, target, &why)) << why.toStdString();
+        EXPECT_EQ(ReadAll(target), "template");
+        EXPECT_EQ(Entries(dir.path()), QStringList({"races.xml", "template.dat"}));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    FileWrite::SystemCalls refusing;
+    refusing.fchmod = [](int, mode_t) {
+        errno = EPERM;
+        return -1;
+    };
+    const FileWrite::SystemCalls before = FileWrite::SetSystemCallsForTests(refusing);
+    const QString refused = FailureOf(target, "refused");
+    FileWrite::SetSystemCallsForTests(before);
+    EXPECT_EQ(refused, QStringLiteral("Path/File access error: permission denied: '%1'").arg(target));
+    EXPECT_EQ(ReadAll(target), "template");
+    EXPECT_EQ(ModeOf(target), 0644u);
+}
+
 // The class registry a language library writes when it registers: entries
 // read back as written (any characters in the library's path), one entry per
 // class whatever its case, and a failing disk keeps the old file.
