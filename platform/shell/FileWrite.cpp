@@ -56,9 +56,15 @@ Judged Judge(const QString &path, int systemError, const QString &deviceError)
         key = files::CauseKeyOfErrno(systemError);
     if (key)
         return named(*key);
+    // An errno of no cause of ours is the system's error, told by its
+    // number (never the C library's text, which is in its own language, not
+    // the interface's): nothing is guessed beside it.
+    if (const int e = textErrno ? textErrno : systemError)
+        return {files::Cause::SystemError, files::CauseOfAnyErrno(e)};
 
-    // The file object said nothing useful ("Unknown error" after a short
-    // write): look at where the file was to go.
+    // Nothing says why (a library that keeps its reason to itself): look at
+    // where the file was to go. A full disk only where the file system tells
+    // its size and has no block left: a drive through FUSE may tell none.
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -67,17 +73,13 @@ Judged Judge(const QString &path, int systemError, const QString &deviceError)
     if (files::Calls().statvfs(QFile::encodeName(folder).constData(), &fs) == 0) {
         if (fs.f_flag & ST_RDONLY)
             return named(files::Cause::ReadOnly);
-        if (fs.f_bavail == 0)
+        if (fs.f_blocks > 0 && fs.f_bavail == 0)
             return named(files::Cause::DiskFull);
     }
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         return named(files::CauseKeyOfErrno(errno).value_or(files::Cause::PermissionDenied));
     if (target.exists() && !target.isWritable())
         return named(files::Cause::ReadOnly);
-    // An errno of no cause of ours: its number, never the C library's text,
-    // which is in its own language, not the interface's.
-    if (const int e = textErrno ? textErrno : systemError)
-        return {files::Cause::SystemError, files::CauseOfAnyErrno(e)};
     return {files::Cause::UnknownCause, deviceError.isEmpty() ? files::Words(files::Cause::UnknownCause) : deviceError};
 }
 
