@@ -161,6 +161,36 @@ inline QByteArray ReadChild(int fd)
     return said;
 }
 
+// Whether another process would find path locked (a second copy of the
+// program opening the database this one holds): asked from a child, since a
+// descriptor this process opened and closed would drop its own locks.
+inline bool LockedForOthers(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls in the child of a threaded program.
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? '1' : '0';
+        (void)::write(answer[1], &held, 1);
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    char held = '0';
+    if (pid > 0 && ::read(answer[0], &held, 1) != 1)
+        held = '0';
+    ::close(answer[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return held == '1';
+}
+
 // Runs body in a child process that has become the plain account uid (group
 // gid, extra groups), and returns the text body returned.
 inline QString AsAccount(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::function<QString()> &body)

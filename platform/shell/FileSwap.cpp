@@ -24,7 +24,13 @@ using files::Walk;
 
 namespace {
 
-std::function<void()> g_swapHook;
+std::function<void(SwapStep)> g_swapHook;
+
+void Step(SwapStep step)
+{
+    if (g_swapHook)
+        g_swapHook(step);
+}
 
 // Whether name in the folder open at dirFd is the file device:inode (not
 // followed).
@@ -44,7 +50,7 @@ bool PlainName(const QString &name)
 
 } // namespace
 
-void SetSwapHookForTests(std::function<void()> hook) { g_swapHook = std::move(hook); }
+void SetSwapHookForTests(std::function<void(SwapStep)> hook) { g_swapHook = std::move(hook); }
 
 KeptFile::KeptFile(int folderFd, const QString &folder, const QString &name, dev_t device, ino_t inode)
     : m_dir(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)), m_folder(folder), m_name(name), m_device(device), m_inode(inode)
@@ -237,30 +243,20 @@ bool FileSwap::replaceWith(const QString &built)
     return prepareCopy(built, &copyName, &uid, &gid, &mode) && renameOverTarget(copyName);
 }
 
-bool FileSwap::makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mode, QByteArray *working,
-                          struct stat *made)
+bool FileSwap::makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mode, struct stat *made)
 {
-    const auto nextName = [&] {
-        const QString name = backup.workingName ? backup.workingName() : QString();
-        *working = PlainName(name) && name != m_name ? Native(name) : QByteArray();
-        return !working->isEmpty();
-    };
+    const QByteArray fresh = Native(backup.fresh);
     // A second name of the file found, made from its handle: whatever stands
     // at its name by now is never what the backup holds.
     const QByteArray found = Native(files::ThroughHandle(m_file));
-    int linkError = EEXIST;
-    for (int attempt = 0; attempt < 100 && linkError == EEXIST; ++attempt) {
-        if (!nextName())
-            return failWith(EINVAL);
-        linkError = Calls().linkat(AT_FDCWD, found.constData(), m_dir, working->constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    }
-    if (linkError == 0) {
-        if (::fstatat(m_dir, working->constData(), made, AT_SYMLINK_NOFOLLOW) == 0 && made->st_dev == m_device
+    if (Calls().linkat(AT_FDCWD, found.constData(), m_dir, fresh.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::fstatat(m_dir, fresh.constData(), made, AT_SYMLINK_NOFOLLOW) == 0 && made->st_dev == m_device
             && made->st_ino == m_inode)
             return true;
         const int e = errno;
         return failWith(e ? e : EIO);
     }
+    const int linkError = errno;
     // The file found is gone: its name holds another by now, or nothing.
     if (linkError == ENOENT) {
         uid_t u;
@@ -270,42 +266,35 @@ bool FileSwap::makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mod
     }
     // A file system that refuses second names of a file: a copy, private
     // until it is whole, then given the file's owner, group and mode.
-    if (!backup.copy)
+    if (linkError == EEXIST || !backup.copy)
         return failWith(linkError);
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        if (!nextName())
-            return failWith(EINVAL);
-        fd = ::openat(m_dir, working->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return failWith(errno);
-    }
+    const int fd = ::openat(m_dir, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return failWith(EEXIST);
+        return failWith(errno);
     int e = files::GiveMode(fd, 0600);
     const bool ok = e == 0 && ::fstat(fd, made) == 0;
     if (!ok && e == 0)
         e = errno;
     ::close(fd);
     const auto drop = [&] {
-        if (HoldsFile(m_dir, *working, made->st_dev, made->st_ino))
-            ::unlinkat(m_dir, working->constData(), 0);
+        if (HoldsFile(m_dir, fresh, made->st_dev, made->st_ino))
+            ::unlinkat(m_dir, fresh.constData(), 0);
     };
     if (!ok) {
-        ::unlinkat(m_dir, working->constData(), 0);
+        ::unlinkat(m_dir, fresh.constData(), 0);
         return failWith(e);
     }
     try {
-        backup.copy(files::ThroughHandle(m_dir, QFile::decodeName(*working)));
+        backup.copy(files::ThroughHandle(m_dir, backup.fresh));
     } catch (...) {
         drop();
         throw;
     }
-    if (!HoldsFile(m_dir, *working, made->st_dev, made->st_ino)) {
+    if (!HoldsFile(m_dir, fresh, made->st_dev, made->st_ino)) {
         drop();
         return refuse(m_path, files::Words(files::Cause::ReplacedMeanwhile));
     }
-    if (!takeTargetsOwnership(*working, uid, gid, mode)) {
+    if (!takeTargetsOwnership(fresh, uid, gid, mode)) {
         drop();
         return false;
     }
@@ -320,117 +309,80 @@ bool FileSwap::replaceWith(const QString &built, const Backup &backup)
     mode_t mode;
     if (!prepareCopy(built, &copyName, &uid, &gid, &mode))
         return false;
-    if (!PlainName(backup.name) || backup.name == m_name)
-        return refuse(InFolder(m_folder, backup.name), files::Words(files::Cause::NotBesideTarget));
+    const QString backupPath = InFolder(m_folder, backup.name);
+    const QStringList names{m_name, QFile::decodeName(copyName), backup.name, backup.fresh, backup.older};
+    for (const QString &name : names)
+        if (!PlainName(name) || names.count(name) > 1)
+            return refuse(InFolder(m_folder, name), files::Words(files::Cause::NotBesideTarget));
+    const QByteArray backupName = Native(backup.name), fresh = Native(backup.fresh), olderAt = Native(backup.older);
 
-    QByteArray working;
     struct stat made {};
-    if (!makeBackup(backup, uid, gid, mode, &working, &made))
+    if (!makeBackup(backup, uid, gid, mode, &made))
         return false;
-    const auto dropWorking = [&] {
-        if (HoldsFile(m_dir, working, made.st_dev, made.st_ino))
-            ::unlinkat(m_dir, working.constData(), 0);
+    Step(SwapStep::BackupMade);
+
+    // What stands at the names, by then: the older backup is touched only
+    // while the file is still the one found, and only where a write would
+    // replace it.
+    struct stat older {};
+    bool hasOlder = false;
+    bool aside = false, named = false;
+    // Undoes what was done, the last step first: the older backup takes its
+    // name back in one rename over the new one, and the new one goes.
+    const auto undo = [&] {
+        if (aside && HoldsFile(m_dir, olderAt, older.st_dev, older.st_ino)) {
+            if (named && HoldsFile(m_dir, backupName, made.st_dev, made.st_ino))
+                ::renameat(m_dir, olderAt.constData(), m_dir, backupName.constData());
+            else
+                (void)RenameWithoutReplacing(m_dir, olderAt, backupName);
+        } else if (named && HoldsFile(m_dir, backupName, made.st_dev, made.st_ino)) {
+            ::unlinkat(m_dir, backupName.constData(), 0);
+        }
+        if (HoldsFile(m_dir, fresh, made.st_dev, made.st_ino))
+            ::unlinkat(m_dir, fresh.constData(), 0);
     };
-    // The older backup is touched only while the file is still the one found.
+    const auto failed = [&](int e) {
+        undo();
+        return failWith(e);
+    };
     if (!checkTarget(&uid, &gid, &mode)) {
-        dropWorking();
+        undo();
         return false;
     }
-    const QByteArray backupName = Native(backup.name);
-    const QString backupPath = InFolder(m_folder, backup.name);
-
-    // The new backup takes the backup's name: by an exchange with the older
-    // one, which can be undone; by taking the free name where there is none;
-    // where the file system cannot exchange, by moving the older one aside
-    // first.
-    enum class Put { Exchanged, Renamed, Aside } put = Put::Renamed;
-    struct stat older {};
-    QByteArray aside;
-    bool placed = false;
-    for (int attempt = 0; attempt < 10 && !placed; ++attempt) {
-        if (::fstatat(m_dir, backupName.constData(), &older, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                const int e = errno;
-                dropWorking();
-                return failWith(e);
-            }
-            const int moved = RenameWithoutReplacing(m_dir, working, backupName);
-            if (moved == EEXIST)
-                continue;   // an older backup appeared meanwhile
-            if (moved != 0) {
-                dropWorking();
-                return failWith(moved);
-            }
-            put = Put::Renamed;
-            placed = true;
-            break;
-        }
-        // What stands at the backup's name is replaced only where a write
-        // would replace it.
+    if (::fstatat(m_dir, backupName.constData(), &older, AT_SYMLINK_NOFOLLOW) == 0) {
         if (const auto refused = RefusalOf(m_dir, backup.name, older)) {
-            dropWorking();
+            undo();
             return refuse(backupPath, files::Words(*refused));
         }
-        if (::renameat2(m_dir, working.constData(), m_dir, backupName.constData(), RENAME_EXCHANGE) == 0) {
-            put = Put::Exchanged;
-            placed = true;
-            break;
-        }
-        if (errno == ENOENT)
-            continue;   // the older backup went meanwhile
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-            const int e = errno;
-            dropWorking();
-            return failWith(e);
-        }
-        aside = backup.workingName ? Native(backup.workingName()) : QByteArray();
-        if (!PlainName(QFile::decodeName(aside)) || aside == working) {
-            dropWorking();
-            return failWith(EINVAL);
-        }
-        int moved = RenameWithoutReplacing(m_dir, backupName, aside);
-        if (moved == 0) {
-            moved = RenameWithoutReplacing(m_dir, working, backupName);
-            if (moved != 0)
-                (void)RenameWithoutReplacing(m_dir, aside, backupName);
-        }
-        if (moved == ENOENT || moved == EEXIST)
-            continue;
-        if (moved != 0) {
-            dropWorking();
-            return failWith(moved);
-        }
-        put = Put::Aside;
-        placed = true;
+        hasOlder = true;
+    } else if (errno != ENOENT) {
+        return failed(errno);
     }
-    if (!placed) {
-        dropWorking();
-        return failWith(EEXIST);
+
+    // The older backup steps aside to its working name, the new one takes
+    // the backup's name, and the copy takes the file's: each a rename of a
+    // name nothing else holds, so the next opening tells from the names
+    // alone how far the swap came (FileSwap.h).
+    if (hasOlder) {
+        if (const int e = RenameWithoutReplacing(m_dir, backupName, olderAt))
+            return failed(e);
+        aside = true;
+        Step(SwapStep::OlderAside);
     }
-    // Puts the older backup back (the new one is at the working name again).
-    const auto undo = [&] {
-        if (!HoldsFile(m_dir, backupName, made.st_dev, made.st_ino))
-            return;
-        if (put == Put::Exchanged) {
-            if (HoldsFile(m_dir, working, older.st_dev, older.st_ino))
-                ::renameat2(m_dir, working.constData(), m_dir, backupName.constData(), RENAME_EXCHANGE);
-        } else if (RenameWithoutReplacing(m_dir, backupName, working) == 0 && put == Put::Aside
-                   && HoldsFile(m_dir, aside, older.st_dev, older.st_ino)) {
-            (void)RenameWithoutReplacing(m_dir, aside, backupName);
-        }
-    };
+    if (const int e = RenameWithoutReplacing(m_dir, fresh, backupName))
+        return failed(e);
+    named = true;
+    Step(SwapStep::BackupNamed);
+
     // The file is checked once more just before the rename: one restored over
     // it meanwhile keeps its place, and the older backup is put back.
-    if (g_swapHook)
-        g_swapHook();
     if (!checkTarget(&uid, &gid, &mode) || !renameOverTarget(copyName)) {
         undo();
-        dropWorking();
         return false;
     }
-    // The older backup, now at the working name, goes.
-    const QByteArray olderAt = put == Put::Exchanged ? working : aside;
-    if (put != Put::Renamed && HoldsFile(m_dir, olderAt, older.st_dev, older.st_ino))
+    Step(SwapStep::Replaced);
+    // The older backup, at its working name, goes.
+    if (aside && HoldsFile(m_dir, olderAt, older.st_dev, older.st_ino))
         ::unlinkat(m_dir, olderAt.constData(), 0);
     m_kept = std::make_shared<KeptFile>(m_dir, m_folder, backup.name, made.st_dev, made.st_ino);
     return true;

@@ -13,6 +13,27 @@
 // is removed through its folder's handle, and only while its name still
 // holds it.
 //
+// Cut off at any instant (power lost, the program killed), a swap with a
+// backup leaves names from which its next step (the next opening of the
+// file, or the next run of a tool on it, dao::RemoveStaleWorkingCopies)
+// either finishes it or puts everything back; the copy C, the new backup's
+// working name W and the older backup's O carry one number, so they are
+// told apart from another run's:
+//  1. C built, W being made: C and W (a second name of the file, or a part
+//     of a copy) are removed; W is never opened, so the locks the program
+//     holds on the file stay.
+//  2. W made (BackupMade): the same.
+//  3. The older backup renamed from the backup's name B to O (OlderAside),
+//     where there is one: C still stands, so the file was not replaced: O
+//     goes back to B, and W and C are removed.
+//  4. W renamed to B (BackupNamed): C still stands: O goes back to B in one
+//     rename over the new backup (which, as a second name of the file, is
+//     not opened), and C is removed. Without an older backup, B holds the
+//     file as it is, which is what the next run would keep.
+//  5. C renamed over the file (Replaced): the swap is done; C is gone, so O
+//     is the older backup of a finished swap and is removed.
+// A swap that fails undoes the same steps, the last first, before it returns.
+//
 // The walk, the rules for what may be replaced and the system calls are the
 // writer's (FileWrite.h).
 #include "platform/shell/FileWrite.h"
@@ -98,24 +119,25 @@ public:
 
     // The backup kept beside the file when it is replaced.
     struct Backup {
-        QString name;   // in the file's folder ("club.bak")
-        // A new hidden name for a working file beside the target, unused as
-        // far as the caller knows (one is tried after another while taken).
-        std::function<QString()> workingName;
+        QString name;    // in the file's folder ("club.bak")
+        // Hidden names in the file's folder, unused and of this swap alone:
+        // the new backup's while it is made (W), the older backup's while the
+        // swap may still be undone (O).
+        QString fresh, older;
         // Copies the file found into the empty private file at the name given
         // (through the folder's handle), for a file system that refuses a
         // second name of a file. May throw; the working file is then removed.
         std::function<void(const QString &)> copy;
     };
     // The same, keeping the file found as backup.name: the new backup is
-    // made under a working name from the file's handle (a second name of
-    // the file found, or a copy where the file system refuses those, which
-    // takes the file's owner, group and mode), then takes the backup's name
-    // by an exchange with the older backup once the target is checked, and
-    // is put back if the target fails its last check before the rename. So
-    // the older backup goes only once the file is replaced, and a refusal
-    // leaves it as it was. Whatever stands at the backup's name is judged as
-    // a write's target is.
+    // made at backup.fresh from the file's handle (a second name of the file
+    // found, or a copy where the file system refuses those, which takes the
+    // file's owner, group and mode); once the target is checked the older
+    // backup steps aside to backup.older and the new one takes the backup's
+    // name, the steps told in the header above, undone if the target fails
+    // its last check before the rename. So the older backup goes only once
+    // the file is replaced, and a refusal leaves it as it was. Whatever
+    // stands at the backup's name is judged as a write's target is.
     bool replaceWith(const QString &built, const Backup &backup);
     // The backup the last replaceWith() kept, for the caller to remove should
     // the user decline it; null when none.
@@ -141,9 +163,8 @@ private:
     // Gives the file at name the target's owner, group and mode and syncs it.
     bool takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid, mode_t mode);
     bool renameOverTarget(const QByteArray &built);
-    // Makes the backup under a working name: *working the name taken.
-    bool makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mode, QByteArray *working,
-                    struct stat *made);
+    // Makes the new backup at backup.fresh; *made is what it holds.
+    bool makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mode, struct stat *made);
 
     QString m_path, m_target, m_folder, m_name;
     int m_dir = -1;    // the target's folder
@@ -155,9 +176,14 @@ private:
     std::shared_ptr<KeptFile> m_kept;
 };
 
-// A test seam: called by FileSwap::replaceWith(built, backup) just before its
-// last look at the target, the new backup at the backup's name by then. An
-// empty function removes it.
-void SetSwapHookForTests(std::function<void()> hook);
+// The steps of FileSwap::replaceWith(built, backup), each done (see the
+// header above): the new backup made at its working name; the older backup
+// at its working name (where there is one); the new backup at the backup's
+// name; the copy in the file's place.
+enum class SwapStep { BackupMade, OlderAside, BackupNamed, Replaced };
+// A test seam: called after each step (BackupNamed just before the last look
+// at the target), where a test may change the folder or cut the swap off by
+// throwing. An empty function removes it.
+void SetSwapHookForTests(std::function<void(SwapStep)> hook);
 
 } // namespace FileWrite
