@@ -123,6 +123,10 @@ bool FileSwap::open()
     m_folder = place.folderPath();
     m_name = place.name;
     m_target = InFolder(m_folder, m_name);
+    // Whoever works on the file reaches it by names through the folder's
+    // handle, and so does the backup: without /proc there are none.
+    if (!files::ThroughHandleWorks(m_dir))
+        return refuse(m_path, files::Words(files::Cause::NoProcFolder));
     // The file found is kept by a handle that neither reads it nor takes part
     // in its locks (closing it drops none the database engine holds): the
     // backup is made from it, and every later check compares with it.

@@ -6,12 +6,13 @@
 // and removes them through the folder's handle (FileSwap::throughHandle),
 // never by the path again, so the file read, the copies and the backup are
 // all in the one folder checked, even where its path has since been given to
-// a link or another folder. The backup is the file found (a second name of
-// it, made from its handle, never from the name), and replaces an older
-// backup only once the swap will finish; a swap refused leaves the older
-// backup as it was. A file kept for the user to decide on later (KeptFile)
-// is removed through its folder's handle, and only while its name still
-// holds it.
+// a link or another folder. Names through a folder's handle need the
+// system's /proc: without it the swap is refused at open() in words that say
+// so. The backup is the file found (a second name of it, made from its
+// handle, never from the name), and replaces an older backup only once the
+// swap will finish; a swap refused leaves the older backup as it was. A file
+// kept for the user to decide on later (KeptFile) is removed through its
+// folder's handle, and only while its name still holds it.
 //
 // Cut off at any instant (power lost, the program killed), a swap with a
 // backup leaves names from which its next step (the next opening of the
@@ -91,7 +92,8 @@ public:
     FileSwap &operator=(const FileSwap &) = delete;
 
     // Finds the file path names and checks it can be replaced. False with
-    // errorText() on a refusal (a planted link, a read-only or missing file).
+    // errorText() on a refusal (a planted link, a read-only or missing file,
+    // names through the folder's handle unusable for want of /proc).
     // The file found is kept by a handle that neither reads nor locks it.
     bool open();
     // The file that will be replaced, by a path without links, as it was

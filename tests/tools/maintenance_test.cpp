@@ -10,6 +10,7 @@
 #include "core/LangClient.h"
 #include "platform/dao/WorkingCopies.h"
 #include "platform/files/Causes.h"
+#include "platform/files/Walk.h"
 #include "platform/shell/FileSwap.h"
 #include "tools/DbMaintenance.h"
 #include "tools/frmCompact.h"
@@ -1295,3 +1296,22 @@ TEST_F(MaintenanceTest, ACompactionOnADriveWithoutOwnersModesOrSecondNames)
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
+// Without the system's /proc (a locked-down container, a chroot) the tools
+// cannot reach the file through its folder's handle: each says so, naming
+// the file chosen, and leaves it as it was.
+TEST_F(MaintenanceTest, WithoutProcTheToolsSaySo)
+{
+    const QString path = MakeDb(QStringLiteral("club.mdb"), dao::DefaultConnect());
+    const QByteArray before = Bytes(path);
+    files::SetHandlesRootForTests(Path(QStringLiteral("no-proc/self/fd")));
+    const MaintenanceResult results[] = {compactFile(path, dao::DefaultConnect()), repairFile(path), convertFile(path)};
+    files::SetHandlesRootForTests(QString());
+    for (const MaintenanceResult &r : results) {
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.number, 75);
+        EXPECT_EQ(r.description, files::FailureText(path, files::Cause::NoProcFolder));
+    }
+    EXPECT_EQ(files::Words(files::Cause::NoProcFolder), QStringLiteral("needs the system folder /proc, which is not available"));
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+}
