@@ -147,7 +147,9 @@ void Database::CopyInto(const QString &destination)
     if (rc == SQLITE_OK) rc = sqlite3_close(to);
     else sqlite3_close_v2(to);
     if (rc != SQLITE_OK) {
+        // The journal the engine may have left beside the copy goes with it.
         QFile::remove(destination);
+        QFile::remove(destination + QStringLiteral("-journal"));
         raiseWriteFailure(destination, rc, systemErrno);
     }
 }
