@@ -28,7 +28,15 @@ const char *const kBuilt = "compact|repair|convert";
 
 const QRegularExpression kHex(QStringLiteral(R"(-([0-9a-f]{16})\.tmp$)"));
 
-QRegularExpression Named(const QString &name, const QString &tags)
+// ".<name>.<tag>-<hex>.tmp"
+QString Hidden(const QString &name, const QString &tag, const QString &hex)
+{
+    return QStringLiteral(".%1.%2-%3.tmp").arg(name, tag, hex);
+}
+
+// The names Hidden gives name with one of tags and 16 hex digits; the tag
+// and the digits are captured.
+QRegularExpression HiddenNames(const QString &name, const QString &tags)
 {
     return QRegularExpression(QStringLiteral(R"(^\.%1\.(%2)-([0-9a-f]{16})\.tmp$)")
                                   .arg(QRegularExpression::escape(name), tags));
@@ -52,9 +60,7 @@ void PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
 
 QString WorkingCopyName(const QString &name, const QString &tag)
 {
-    return QStringLiteral(".%1.%2-%3.tmp")
-        .arg(name, tag)
-        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    return Hidden(name, tag, QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
 }
 
 QString WorkingCopyTags() { return QLatin1String(kTags); }
@@ -70,8 +76,7 @@ QString BackupName(const QString &name)
 BackupWorkingNames BackupWorkingNamesFor(const QString &name, const QString &copy)
 {
     const QString hex = kHex.match(copy).captured(1);
-    const auto named = [&](const char *tag) { return QStringLiteral(".%1.%2-%3.tmp").arg(name, QLatin1String(tag), hex); };
-    return {named("bak"), named("old")};
+    return {Hidden(name, QStringLiteral("bak"), hex), Hidden(name, QStringLiteral("old"), hex)};
 }
 
 QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
@@ -111,8 +116,8 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     // still stands, the file was not replaced and the older backup set aside
     // goes back; where it is gone, the swap finished and the older one goes.
     // Put back first, so that a cut here leaves what the next run needs.
-    const QRegularExpression built = Named(name, QLatin1String(kBuilt));
-    const QRegularExpression older = Named(name, QStringLiteral("old"));
+    const QRegularExpression built = HiddenNames(name, QLatin1String(kBuilt));
+    const QRegularExpression older = HiddenNames(name, QStringLiteral("old"));
     QSet<QString> unfinished;
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry)); m.hasMatch())
