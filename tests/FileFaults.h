@@ -90,6 +90,36 @@ private:
     FileWrite::SystemCalls m_previous{};
 };
 
+// While alive, the system calls answer as a USB drive of FAT32 mounted
+// through FUSE does, a drive that keeps no owners, modes or second names:
+// chmod and chown are not supported there (ENOSYS), a second name of a file
+// is refused (EPERM) and a rename with flags is not understood (EINVAL).
+class DriveWithoutOwners {
+public:
+    DriveWithoutOwners()
+    {
+        FileWrite::SystemCalls calls;
+        calls.fchmod = [](int, mode_t) { return Refuse(ENOSYS); };
+        calls.fchown = [](int, uid_t, gid_t) { return Refuse(ENOSYS); };
+        calls.linkat = [](int, const char *, int, const char *, int) { return Refuse(EPERM); };
+        calls.renameat2 = [](int fromDir, const char *from, int toDir, const char *to, unsigned flags) {
+            return flags ? Refuse(EINVAL) : ::renameat(fromDir, from, toDir, to);
+        };
+        m_previous = FileWrite::SetSystemCallsForTests(calls);
+    }
+    ~DriveWithoutOwners() { FileWrite::SetSystemCallsForTests(m_previous); }
+    DriveWithoutOwners(const DriveWithoutOwners &) = delete;
+    DriveWithoutOwners &operator=(const DriveWithoutOwners &) = delete;
+
+private:
+    static int Refuse(int e)
+    {
+        errno = e;
+        return -1;
+    }
+    FileWrite::SystemCalls m_previous{};
+};
+
 namespace TestFiles {
 
 // A path as the system calls take it.
@@ -129,6 +159,36 @@ inline QByteArray ReadChild(int fd)
         said.append(buffer, n);
     }
     return said;
+}
+
+// Whether another process would find path locked (a second copy of the
+// program opening the database this one holds): asked from a child, since a
+// descriptor this process opened and closed would drop its own locks.
+inline bool LockedForOthers(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls in the child of a threaded program.
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? '1' : '0';
+        (void)::write(answer[1], &held, 1);
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    char held = '0';
+    if (pid > 0 && ::read(answer[0], &held, 1) != 1)
+        held = '0';
+    ::close(answer[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return held == '1';
 }
 
 // Runs body in a child process that has become the plain account uid (group

@@ -5,7 +5,7 @@
 #include "platform/dao/WorkingCopies.h"
 #include "platform/files/Causes.h"
 #include "platform/files/Walk.h"
-#include "platform/shell/FileWrite.h"
+#include "platform/shell/FileSwap.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,10 +37,9 @@ MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite:
         r.description.replace(QRegularExpression(QRegularExpression::escape(files::ThroughHandle(swap.folderHandle()))
                                                  + QStringLiteral("/[^']*")),
                               path);
-        r.description.replace(
-            QRegularExpression(QStringLiteral(R"(\.\.?%1\.(compact|repair|convert|bak|rebuild)-[0-9a-f]{16}\.tmp)")
-                                   .arg(QRegularExpression::escape(swap.name()))),
-            QFileInfo(path).fileName());
+        r.description.replace(QRegularExpression(QStringLiteral(R"(\.\.?%1\.(%2)-[0-9a-f]{16}\.tmp)")
+                                                     .arg(QRegularExpression::escape(swap.name()), dao::WorkingCopyTags())),
+                              QFileInfo(path).fileName());
     }
     if (!swap.targetPath().isEmpty() && swap.targetPath() != path)
         r.description.replace(swap.targetPath(), path);
@@ -95,13 +94,17 @@ void Swap(FileWrite::FileSwap &swap, QString &temp)
 // opens the file (which would drop the engine's locks in this process); a
 // copy through the held connection where the file system refuses those. It
 // lies beside the file itself (behind a link, the file the link names), and
-// an older backup goes only once the copy takes the file's place. temp is
+// an older backup goes only once the copy takes the file's place; the hidden
+// names on the way carry temp's number, so a run cut off meanwhile is
+// finished or undone by the next opening or run (FileSwap.h). temp is
 // cleared once it is in place.
 MaintenanceResult PutInPlace(dao::Database &held, FileWrite::FileSwap &swap, QString &temp)
 {
     FileWrite::FileSwap::Backup backup;
-    backup.name = BackupPathFor(swap.name());
-    backup.workingName = [&swap] { return dao::WorkingCopyName(swap.name(), QStringLiteral("bak")); };
+    backup.name = dao::BackupName(swap.name());
+    const dao::BackupWorkingNames working = dao::BackupWorkingNamesFor(swap.name(), temp);
+    backup.fresh = working.fresh;
+    backup.older = working.older;
     backup.copy = [&held](const QString &to) { held.CopyInto(to); };
     if (!swap.replaceWith(temp, backup))
         swap.raise();
@@ -120,14 +123,8 @@ void SetMaintenanceHookForTests(std::function<void(MaintenanceStep)> hook) { g_h
 
 QString BackupPathFor(const QString &path)
 {
-    // A name without a three-letter extension, or one that ends in .bak
-    // already, gains ".bak" whole: cutting four characters off it would name
-    // another file's backup, or the file itself.
     const QString name = QFileInfo(path).fileName();
-    if (name.size() > 4 && name.at(name.size() - 4) == QLatin1Char('.')
-        && !name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive))
-        return path.left(path.size() - 4) + QStringLiteral(".bak");
-    return path + QStringLiteral(".bak");
+    return path.left(path.size() - name.size()) + dao::BackupName(name);
 }
 
 MaintenanceResult compactFile(const QString &path, const QString &connect)

@@ -6,7 +6,7 @@
 #include "core/LangClient.h"
 #include "core/MDIfrmBike.h"
 #include "platform/dao/Dao.h"
-#include "platform/shell/FileWrite.h"
+#include "platform/shell/FileSwap.h"
 #include "platform/ui/Prompt.h"
 #include "tools/DbMaintenance.h"
 

@@ -4,6 +4,7 @@
 #include "platform/dao/JetSql.h"
 #include "platform/dao/WorkingCopies.h"
 #include "platform/files/Causes.h"
+#include "platform/files/SystemCalls.h"
 #include "platform/files/Walk.h"
 
 #include <QDir>
@@ -146,7 +147,9 @@ void Database::CopyInto(const QString &destination)
     if (rc == SQLITE_OK) rc = sqlite3_close(to);
     else sqlite3_close_v2(to);
     if (rc != SQLITE_OK) {
+        // The journal the engine may have left beside the copy goes with it.
         QFile::remove(destination);
+        QFile::remove(destination + QStringLiteral("-journal"));
         raiseWriteFailure(destination, rc, systemErrno);
     }
 }
@@ -258,7 +261,7 @@ void rebuildFromTables(const QString &path)
         struct stat st {};
         const int fd = ::openat(folder.fd, freshName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool moded = fd >= 0 && ::fstatat(folder.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                           && ::fchmod(fd, st.st_mode & 07777) == 0;
+                           && files::GiveMode(fd, st.st_mode) == 0;
         if (fd >= 0)
             ::close(fd);
         if (!moded || ::renameat(folder.fd, freshName.constData(), folder.fd, name.constData()) != 0)

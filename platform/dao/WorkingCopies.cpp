@@ -3,12 +3,14 @@
 #include "platform/error/VbError.h"
 #include "platform/files/Causes.h"
 #include "platform/files/Leftovers.h"
+#include "platform/files/SystemCalls.h"
 #include "platform/files/Walk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,15 +22,61 @@ namespace dao {
 namespace {
 
 // Tags of the tools that build working copies.
-const char *const kTags = "compact|repair|convert|bak|rebuild";
+const char *const kTags = "compact|repair|convert|bak|old|rebuild";
+// Tags of the copies that take a file's place.
+const char *const kBuilt = "compact|repair|convert";
+
+const QRegularExpression kHex(QStringLiteral(R"(-([0-9a-f]{16})\.tmp$)"));
+
+// ".<name>.<tag>-<hex>.tmp"
+QString Hidden(const QString &name, const QString &tag, const QString &hex)
+{
+    return QStringLiteral(".%1.%2-%3.tmp").arg(name, tag, hex);
+}
+
+// The names Hidden gives name with one of tags and 16 hex digits; the tag
+// and the digits are captured.
+QRegularExpression HiddenNames(const QString &name, const QString &tags)
+{
+    return QRegularExpression(QStringLiteral(R"(^\.%1\.(%2)-([0-9a-f]{16})\.tmp$)")
+                                  .arg(QRegularExpression::escape(name), tags));
+}
+
+// Puts the older backup at older back at the backup's name backup, in one
+// rename that replaces what a cut-off swap left there (the new backup: a
+// second name of the file, or a copy of it), never a folder.
+void PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
+{
+    struct stat st {};
+    if (::fstatat(dirFd, older.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (::fstatat(dirFd, backup.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return;
+    if (::renameat(dirFd, older.constData(), dirFd, backup.constData()) == 0)
+        ::fsync(dirFd);
+}
 
 } // namespace
 
 QString WorkingCopyName(const QString &name, const QString &tag)
 {
-    return QStringLiteral(".%1.%2-%3.tmp")
-        .arg(name, tag)
-        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    return Hidden(name, tag, QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+}
+
+QString WorkingCopyTags() { return QLatin1String(kTags); }
+
+QString BackupName(const QString &name)
+{
+    if (name.size() > 4 && name.at(name.size() - 4) == QLatin1Char('.')
+        && !name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive))
+        return name.left(name.size() - 4) + QStringLiteral(".bak");
+    return name + QStringLiteral(".bak");
+}
+
+BackupWorkingNames BackupWorkingNamesFor(const QString &name, const QString &copy)
+{
+    const QString hex = kHex.match(copy).captured(1);
+    return {Hidden(name, QStringLiteral("bak"), hex), Hidden(name, QStringLiteral("old"), hex)};
 }
 
 QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
@@ -44,8 +92,9 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
             continue;
         }
         // The umask can only take bits away; a umask of 0077 or 0022 alike
-        // leaves the owner's alone.
-        error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+        // leaves the owner's alone. A file system without modes has none to
+        // give.
+        error = files::GiveMode(fd, 0600);
         ::close(fd);
         if (error == 0)
             return files::ThroughHandle(dirFd, copy);
@@ -61,7 +110,40 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     const QRegularExpression pattern(
         QStringLiteral(R"(^\.\.?%1\.(%2)-[0-9a-f]{12,16}\.tmp(\.rebuild-[0-9a-f]{16}\.tmp)?(-journal|-wal|-shm)?$)")
             .arg(QRegularExpression::escape(name), QLatin1String(kTags)));
-    return leftovers::RemoveUnheld(dirFd, QStringLiteral("."), pattern);
+    const QList<QByteArray> found = leftovers::Matching(dirFd, QStringLiteral("."), pattern);
+
+    // A run cut off while it put its copy in the file's place: where the copy
+    // still stands, the file was not replaced and the older backup set aside
+    // goes back; where it is gone, the swap finished and the older one goes.
+    // Put back first, so that a cut here leaves what the next run needs.
+    const QRegularExpression built = HiddenNames(name, QLatin1String(kBuilt));
+    const QRegularExpression older = HiddenNames(name, QStringLiteral("old"));
+    QSet<QString> unfinished;
+    for (const QByteArray &entry : found)
+        if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry)); m.hasMatch())
+            unfinished.insert(m.captured(2));
+    QSet<QByteArray> putBack;
+    for (const QByteArray &entry : found)
+        if (const QRegularExpressionMatch m = older.match(QFile::decodeName(entry));
+            m.hasMatch() && unfinished.contains(m.captured(2))) {
+            PutBack(dirFd, entry, QFile::encodeName(BackupName(name)));
+            putBack.insert(entry);
+        }
+
+    // The database itself is never opened here: a name of it with no other
+    // is not a copy (a second name goes without being opened).
+    struct stat file {};
+    const bool known = ::fstatat(dirFd, QFile::encodeName(name).constData(), &file, AT_SYMLINK_NOFOLLOW) == 0;
+    int removed = 0;
+    for (const QByteArray &entry : found) {
+        struct stat st {};
+        if (putBack.contains(entry)
+            || (known && ::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.st_dev
+                && st.st_ino == file.st_ino && st.st_nlink == 1))
+            continue;
+        removed += leftovers::RemoveIfUnheld(dirFd, entry.constData()) ? 1 : 0;
+    }
+    return removed;
 }
 
 int RemoveStaleWorkingCopies(const QString &path)

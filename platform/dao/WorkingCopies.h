@@ -16,6 +16,28 @@ namespace dao {
 // where the name is free.
 QString WorkingCopyName(const QString &name, const QString &tag);
 
+// The tags of the tools' hidden files, as alternatives of a pattern
+// ("compact|repair|...").
+QString WorkingCopyTags();
+
+// The name of the backup the tools keep of the file called name (a name, no
+// folder): "club.mdb" -> "club.bak". A name without a three-letter
+// extension, or ending in .bak already, gains ".bak" whole ("club.db" ->
+// "club.db.bak"): cutting it would name another file's backup, or the file.
+QString BackupName(const QString &name);
+
+// The hidden names the backups take while the working copy copy (a name that
+// MakeWorkingCopy gave) takes the place of the file called name and the file
+// is kept as its backup: the new backup while it is made (fresh,
+// ".<name>.bak-<hex>.tmp") and the older backup while the swap may still be
+// undone (older, ".<name>.old-<hex>.tmp"), both with copy's <hex>. The copy
+// stands until the swap has finished, so whoever finds an older backup set
+// aside knows by the copy whether to put it back or to let it go.
+struct BackupWorkingNames {
+    QString fresh, older;
+};
+BackupWorkingNames BackupWorkingNamesFor(const QString &name, const QString &copy);
+
 // Makes an empty working copy for the file name in the folder open at dirFd,
 // under a new name, mode 0600 whatever the umask: the engine fills it and it
 // keeps that mode, so no copy of a private file is readable by others.
@@ -25,13 +47,19 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag);
 
 // Removes the working copies of path left by runs that ended without clearing
 // them (with the journals SQLite kept beside them), and returns how many were
-// removed. Where path is a link, they are looked for beside the file it names,
-// where the tools build them; links are followed only as the file writer
-// follows them (a link another account planted in a shared folder is not, and
-// nothing is removed). A copy a lock is still held on (by any process) is left alone.
-// Call only while holding path open exclusively: every run keeps its file
-// locked until its copies are gone, so none of them can still be at work.
-// Files of other names are never touched.
+// removed. A run cut off while its copy took the file's place is finished or
+// undone: an older backup it had set aside is put back at the backup's name
+// while the run's copy still stands (the file was not replaced), and goes
+// once the copy has taken the file's place. Where path is a link, they are
+// looked for beside the file it names, where the tools build them; links are
+// followed only as the file writer follows them (a link another account
+// planted in a shared folder is not, and nothing is removed). A copy a lock
+// is still held on (by any process) is left alone; a second name of a file
+// (of the database itself, made as a backup) is removed without being
+// opened, so the locks of the database this process holds stay. Call only
+// while holding path open exclusively: every run keeps its file locked until
+// its copies are gone, so none of them can still be at work. Files of other
+// names are never touched.
 int RemoveStaleWorkingCopies(const QString &path);
 // The same for the file name in the folder open at dirFd.
 int RemoveStaleWorkingCopies(int dirFd, const QString &name);

@@ -92,6 +92,10 @@ std::optional<Cause> CauseKeyOfErrno(int e)
         return Cause::InputOutputError;
     case EFBIG:
         return Cause::FileTooLarge;
+    // A call the file system lacks (a drive through FUSE).
+    case ENOSYS:
+    case ENOTSUP:
+        return Cause::NotSupportedByDrive;
     default:
         return std::nullopt;
     }

@@ -39,7 +39,9 @@
     X(FileNotFound,            220, "file not found")                                           \
     X(NotBesideTarget,         221, "not in the folder of the file it replaces")                \
     X(ReplacedMeanwhile,       222, "file replaced meanwhile")                                  \
-    X(NewFileTakenMeanwhile,   223, "new file removed or replaced meanwhile")
+    X(NewFileTakenMeanwhile,   223, "new file removed or replaced meanwhile")                   \
+    X(NotSupportedByDrive,     224, "not supported by the drive's file system")                 \
+    X(NoProcFolder,            225, "needs the system folder /proc, which is not available")
 
 namespace files {
 

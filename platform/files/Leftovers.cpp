@@ -29,6 +29,11 @@ bool RemoveIfUnheld(int dirFd, const char *name)
     struct stat before {};
     if (::fstatat(dirFd, name, &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(before.st_mode))
         return false;
+    // A file with another name is never opened: closing it would drop this
+    // process's locks on it. Only its extra name goes, as a plain file's
+    // would: where this user may write the file.
+    if (before.st_nlink > 1)
+        return ::faccessat(dirFd, name, W_OK, AT_EACCESS) == 0 && ::unlinkat(dirFd, name, 0) == 0;
     const int fd = ::openat(dirFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -53,16 +58,16 @@ bool Hold(int fd)
     return LockWhole(fd) || (errno != EAGAIN && errno != EACCES);
 }
 
-int RemoveUnheld(int dirFd, const QString &prefix, const QRegularExpression &name)
+QList<QByteArray> Matching(int dirFd, const QString &prefix, const QRegularExpression &name)
 {
     const QByteArray start = QFile::encodeName(prefix);
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
-        return 0;
+        return {};
     DIR *dir = ::fdopendir(listFd);
     if (!dir) {
         ::close(listFd);
-        return 0;
+        return {};
     }
     QList<QByteArray> matches;
     while (const dirent *entry = ::readdir(dir)) {
@@ -72,8 +77,13 @@ int RemoveUnheld(int dirFd, const QString &prefix, const QRegularExpression &nam
             matches.append(entryName);
     }
     ::closedir(dir);
+    return matches;
+}
+
+int RemoveUnheld(int dirFd, const QString &prefix, const QRegularExpression &name)
+{
     int removed = 0;
-    for (const QByteArray &entryName : matches)
+    for (const QByteArray &entryName : Matching(dirFd, prefix, name))
         removed += RemoveIfUnheld(dirFd, entryName.constData()) ? 1 : 0;
     return removed;
 }

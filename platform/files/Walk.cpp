@@ -26,26 +26,41 @@ QString Place::folderPath() const { return Joined(folder); }
 
 namespace {
 
-const QString kHandles = QStringLiteral("/proc/self/fd/");
+const QString kProcHandles = QStringLiteral("/proc/self/fd/");
+// Set by tests only, before any name is made.
+QString g_handles = kProcHandles;
 
 } // namespace
 
 QString ThroughHandle(int dirFd, const QString &name)
 {
-    const QString handle = kHandles + QString::number(dirFd);
+    const QString handle = g_handles + QString::number(dirFd);
     return name.isEmpty() ? handle : handle + QLatin1Char('/') + name;
+}
+
+bool ThroughHandleWorks(int dirFd)
+{
+    struct stat held {}, reached {};
+    return ::fstat(dirFd, &held) == 0 && ::stat(Native(ThroughHandle(dirFd)).constData(), &reached) == 0
+        && held.st_dev == reached.st_dev && held.st_ino == reached.st_ino;
+}
+
+void SetHandlesRootForTests(const QString &root)
+{
+    g_handles = root.isEmpty() ? kProcHandles : (root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 int HandleOf(const QString &path, QString *rest)
 {
-    if (!path.startsWith(kHandles))
+    const QString &handles = g_handles;
+    if (!path.startsWith(handles))
         return -1;
-    qsizetype end = path.indexOf(QLatin1Char('/'), kHandles.size());
+    qsizetype end = path.indexOf(QLatin1Char('/'), handles.size());
     if (end < 0)
         end = path.size();
     bool ok = false;
-    const int fd = QStringView(path).mid(kHandles.size(), end - kHandles.size()).toInt(&ok);
-    if (!ok || fd < 0 || end == kHandles.size())
+    const int fd = QStringView(path).mid(handles.size(), end - handles.size()).toInt(&ok);
+    if (!ok || fd < 0 || end == handles.size())
         return -1;
     if (rest)
         *rest = path.mid(end + 1);

@@ -58,6 +58,14 @@ QString InFolder(const QString &folder, const QString &name);
 // folder, so a library that opens files only by name (the database engine)
 // works in the folder that was checked. Valid while the handle is open.
 QString ThroughHandle(int dirFd, const QString &name = QString());
+// Whether names made by ThroughHandle reach the folder open at dirFd here:
+// they need the system's /proc, which a locked-down container or a chroot
+// may lack.
+bool ThroughHandleWorks(int dirFd);
+// A test seam: makes ThroughHandle name handles below root instead of
+// "/proc/self/fd/" (a folder that does not exist stands for a system
+// without /proc); an empty root goes back to /proc.
+void SetHandlesRootForTests(const QString &root);
 // The handle a name made by ThroughHandle goes through, with the rest of the
 // name in *rest (empty for the folder itself); -1 for any other name.
 int HandleOf(const QString &path, QString *rest = nullptr);

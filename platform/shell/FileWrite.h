@@ -4,7 +4,9 @@
 // form). The bytes go to a new file beside the target; every write, the close
 // and an fsync are checked, and only then is the new file renamed over the
 // target. A failure leaves the old file as it was, removes the new one and
-// says why in words the user can act on, with the path.
+// says why in words the user can act on, with the path. A file a library
+// builds whole by itself takes its target's place through FileSwap
+// (FileSwap.h), under the same rules.
 //
 // Everything after finding the target's folder is done through a handle of
 // that folder, so the folder cannot be swapped between the checks and the
@@ -23,20 +25,6 @@
 // something that ignores the lock could still swap the file in the instant
 // between that check and the rename (no system call renames a name only
 // while it holds a given file).
-//
-// A file a library builds whole by name (the database engine's compacted,
-// repaired or converted copy) takes its target's place through FileSwap. The
-// swap finds the target once, by the same walk, and keeps its folder and the
-// file found by handles; whoever works on the file reads it, builds its copies
-// and removes them through the folder's handle (FileSwap::throughHandle),
-// never by the path again, so the file read, the copies and the backup are
-// all in the one folder checked, even where its path has since been given to
-// a link or another folder. The backup is the file found (a second name of
-// it, made from its handle, never from the name), and replaces an older
-// backup only once the swap will finish; a swap refused leaves the older
-// backup as it was. A file kept for the user to decide on later (KeptFile)
-// is removed through its folder's handle, and only while its name still
-// holds it.
 //
 // The walk. `..` is taken on the folder the walk has reached, as the system
 // takes it (after a link, the parent of where the link led), never cut out of
@@ -65,13 +53,12 @@
 // found file is. A writer commits once. QSaveFile is not used: on Qt 6.4 its
 // commit() reports success after a failed buffered flush.
 #include "platform/files/Causes.h"
+#include "platform/files/SystemCalls.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdio>
-#include <functional>
-#include <memory>
 #include <optional>
 
 #include <sys/stat.h>
@@ -214,151 +201,12 @@ int OpenOrMakeFolder(const QString &path, QString *error = nullptr);
 // permissions. False with *error set to the reason.
 bool CopyWhole(const QString &source, const QString &target, QString *error = nullptr);
 
-// The system calls the writer makes for the bytes, the sync and the rename
-// that takes a free name (renameat2 with RENAME_NOREPLACE). Tests replace
-// them to make the device fail, or to put something at the name in the
-// instant before the rename; each member left out stays the system's call.
-// Returns the previous set.
-struct SystemCalls {
-    ssize_t (*write)(int fd, const void *data, size_t size) = ::write;
-    int (*fsync)(int fd) = ::fsync;
-    int (*renameat2)(int fromDir, const char *from, int toDir, const char *to, unsigned flags) = ::renameat2;
-};
-SystemCalls SetSystemCallsForTests(SystemCalls calls);
-
-// ---- A file built whole by someone else, put in the place of an existing one ----
-
-// A file made beside another one that the user may still decline (the backup
-// a compaction kept), by the folder's handle, its name and its identity.
-class KeptFile {
-public:
-    KeptFile(int folderFd, const QString &folder, const QString &name, dev_t device, ino_t inode);
-    ~KeptFile();
-    KeptFile(const KeptFile &) = delete;
-    KeptFile &operator=(const KeptFile &) = delete;
-
-    // The file's path when it was made, for messages.
-    QString path() const;
-    // Removes the file through its folder's handle, only while its name still
-    // holds the file made (a file put at the name since stays). True when it
-    // was removed.
-    bool remove() const;
-
-private:
-    int m_dir = -1;
-    QString m_folder, m_name;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-};
-
-// A database engine builds a compacted, repaired or converted copy of a file
-// by name, beside it; FileSwap then puts that copy in the file's place under
-// the writer's rules for the file it replaces: a link on the way is followed
-// only as SafeFileWriter follows it (so the link stays and the file it names
-// is the one replaced), a file the user cannot write is refused as
-// "read-only", anything but a regular file is refused, and the copy takes the
-// replaced file's owner, group (as far as the system lets the user give them)
-// and mode, is synced, and is renamed over it through the folder's handle.
-//
-// Everything between open() and the swap is done in the folder open()
-// checked: the file is opened, and the copies made and removed, by names
-// through the folder's handle (throughHandle), never by targetPath().
-class FileSwap {
-public:
-    explicit FileSwap(const QString &path);
-    ~FileSwap();
-    FileSwap(const FileSwap &) = delete;
-    FileSwap &operator=(const FileSwap &) = delete;
-
-    // Finds the file path names and checks it can be replaced. False with
-    // errorText() on a refusal (a planted link, a read-only or missing file).
-    // The file found is kept by a handle that neither reads nor locks it.
-    bool open();
-    // The file that will be replaced, by a path without links, as it was
-    // found: for messages only. Empty before a successful open().
-    QString targetPath() const { return m_target; }
-    // The file's name in its folder ("club.mdb").
-    QString name() const { return m_name; }
-    // The folder open() checked, open for reading (-1 before open()).
-    int folderHandle() const { return m_dir; }
-    // name in the folder open() checked, through the folder's handle
-    // ("/proc/self/fd/<folder>/<name>"): the name to give a library that
-    // opens files by name. The file found itself with an empty name.
-    QString throughHandle(const QString &name = QString()) const;
-    // Whether the file's name still holds the file open() found.
-    bool stillFound() const;
-
-    // Puts built, a file in the target's folder (by a name through the
-    // folder's handle, or a path in targetPath()'s folder), in the target's
-    // place; the target is checked again first, and must still be the file
-    // open() found (a file put at its name meanwhile, by anything that did
-    // not wait for the caller's lock, is refused as "file replaced
-    // meanwhile": the copy holds the older content). False with errorText()
-    // on a failure, the target then as it was and built where it was.
-    bool replaceWith(const QString &built);
-
-    // The backup kept beside the file when it is replaced.
-    struct Backup {
-        QString name;   // in the file's folder ("club.bak")
-        // A new hidden name for a working file beside the target, unused as
-        // far as the caller knows (one is tried after another while taken).
-        std::function<QString()> workingName;
-        // Copies the file found into the empty private file at the name given
-        // (through the folder's handle), for a file system that refuses a
-        // second name of a file. May throw; the working file is then removed.
-        std::function<void(const QString &)> copy;
-    };
-    // The same, keeping the file found as backup.name: the new backup is
-    // made under a working name from the file's handle (a second name of
-    // the file found, or a copy where the file system refuses those, which
-    // takes the file's owner, group and mode), then takes the backup's name
-    // by an exchange with the older backup once the target is checked, and
-    // is put back if the target fails its last check before the rename. So
-    // the older backup goes only once the file is replaced, and a refusal
-    // leaves it as it was. Whatever stands at the backup's name is judged as
-    // a write's target is.
-    bool replaceWith(const QString &built, const Backup &backup);
-    // The backup the last replaceWith() kept, for the caller to remove should
-    // the user decline it; null when none.
-    std::shared_ptr<KeptFile> keptBackup() const { return m_kept; }
-
-    QString cause() const { return m_cause; }
-    // "Path/File access error: <cause>: '<path>'", empty before a failure.
-    QString errorText() const;
-    // Throws the failure as error 75.
-    [[noreturn]] void raise() const;
-
-private:
-    bool refuse(const QString &obstacle, const QString &cause);
-    bool failWith(int systemError);
-    // The target as it stands now: a regular file the user may write; its
-    // owner, group and mode.
-    bool checkTarget(uid_t *uid, gid_t *gid, mode_t *mode);
-    // The name of built in the target's folder, or empty after a refusal.
-    QByteArray builtName(const QString &built);
-    // Opens the swap, checks the target and gives the built copy its owner,
-    // group and mode: what both forms of replaceWith do before the rename.
-    bool prepareCopy(const QString &built, QByteArray *copyName, uid_t *uid, gid_t *gid, mode_t *mode);
-    // Gives the file at name the target's owner, group and mode and syncs it.
-    bool takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid, mode_t mode);
-    bool renameOverTarget(const QByteArray &built);
-    // Makes the backup under a working name: *working the name taken.
-    bool makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mode, QByteArray *working,
-                    struct stat *made);
-
-    QString m_path, m_target, m_folder, m_name;
-    int m_dir = -1;    // the target's folder
-    int m_file = -1;   // the file open() found (O_PATH: it neither reads nor locks)
-    dev_t m_device = 0;   // the file open() found
-    ino_t m_inode = 0;
-    bool m_failed = false;
-    QString m_cause, m_failurePath;
-    std::shared_ptr<KeptFile> m_kept;
-};
-
-// A test seam: called by FileSwap::replaceWith(built, backup) just before its
-// last look at the target, the new backup at the backup's name by then. An
-// empty function removes it.
-void SetSwapHookForTests(std::function<void()> hook);
+// The system calls the writer and the swap make for the bytes, the sync,
+// the rename that takes a free name, second names, owners and modes, and the
+// look at a full disk (files::SystemCalls). Tests replace them to make the
+// device fail, to put something at the name in the instant before the
+// rename, or to answer as a drive without owners, modes or second names.
+using files::SetSystemCallsForTests;
+using files::SystemCalls;
 
 } // namespace FileWrite

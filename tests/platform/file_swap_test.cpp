@@ -5,7 +5,7 @@
 // a failed sync leaves the file as it was.
 #include "FileFaults.h"
 #include "platform/error/VbError.h"
-#include "platform/shell/FileWrite.h"
+#include "platform/shell/FileSwap.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,12 +246,14 @@ TEST(FileSwap, TheBackupIsTheFileFoundAndAnOlderOneGoesOnlyWithTheSwap)
 
         FileWrite::FileSwap swap(file);
         ASSERT_TRUE(swap.open()) << swap.errorText().toStdString();
-        int named = 0;
-        const FileWrite::FileSwap::Backup kept{
-            QStringLiteral("club.bak"), [&] { return QStringLiteral(".club.mdb.bak-%1.tmp").arg(++named); }, {}};
+        const FileWrite::FileSwap::Backup kept{QStringLiteral("club.bak"), QStringLiteral(".club.mdb.bak-1.tmp"),
+                                               QStringLiteral(".club.mdb.old-1.tmp"), {}};
         if (c.restored == BeforeTheSwap)
             restore();
-        FileWrite::SetSwapHookForTests(c.restored == AtTheLastLook ? std::function<void()>(restore) : nullptr);
+        FileWrite::SetSwapHookForTests([&](FileWrite::SwapStep step) {
+            if (c.restored == AtTheLastLook && step == FileWrite::SwapStep::BackupNamed)
+                restore();
+        });
         const bool swapped = swap.replaceWith(swap.throughHandle(QStringLiteral(".club.mdb.compact.tmp")), kept);
         FileWrite::SetSwapHookForTests(nullptr);
 

@@ -93,6 +93,49 @@ TEST(FileWrite, CauseFromTheSystemError)
     EXPECT_EQ(files::CauseOfAnyErrno(ENOSPC), "disk full");
 }
 
+namespace {
+
+int g_writeError = 0;
+fsblkcnt_t g_blocks = 0;
+
+} // namespace
+
+// A drive through FUSE may tell no sizes (no blocks, none free). A write
+// that fails there with an errno, be it of a call the drive lacks or of no
+// cause of ours, is told by that errno, never as a full disk; without any
+// errno (a library that keeps its reason to itself), a full disk is told
+// only by a file system that has a size and no block left.
+TEST(FileWrite, AFullDiskIsToldOnlyForWantOfSpace)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("races.xml");
+    FileWrite::WriteWhole(target, "old");
+    FileWrite::SystemCalls calls;
+    calls.write = [](int, const void *, size_t) -> ssize_t {
+        errno = g_writeError;
+        return -1;
+    };
+    calls.statvfs = [](const char *, files::StatVfs *fs) {
+        *fs = {};
+        fs->f_blocks = g_blocks;
+        return 0;
+    };
+    const FileWrite::SystemCalls before = FileWrite::SetSystemCallsForTests(calls);
+    const auto restore = qScopeGuard([&] { FileWrite::SetSystemCallsForTests(before); });
+    struct Case { int error; const char *cause; };
+    for (const Case &c : {Case{ENOSYS, "not supported by the drive's file system"}, Case{EBUSY, "system error 16"},
+                          Case{ENOSPC, "disk full"}}) {
+        g_writeError = c.error;
+        EXPECT_EQ(FailureOf(target, "new").toStdString(),
+                  files::FailureText(target, QString::fromUtf8(c.cause)).toStdString());
+        EXPECT_EQ(ReadAll(target), "old");
+    }
+    EXPECT_EQ(FileWrite::CauseKey(target, 0, QString()), files::Cause::UnknownCause);
+    g_blocks = 1000;
+    EXPECT_EQ(FileWrite::CauseKey(target, 0, QString()), files::Cause::DiskFull);
+    EXPECT_EQ(Entries(dir.path()), QStringList{"races.xml"});
+}
+
 // The failure's words come from the texts the application sets for its
 // interface language; a cause without a text, and every cause once the texts
 // are taken back, keeps its English words.
@@ -291,6 +334,39 @@ TEST(FileWrite, UserFilesKeepTheirPermissionsAndLinks)
     ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.txt")));
     EXPECT_FALSE(FailureOf(dir.filePath("folder.txt"), "x").isEmpty());
     EXPECT_TRUE(QFileInfo(dir.filePath("folder.txt")).isDir());
+}
+
+// A USB drive of FAT32 through FUSE keeps no owners, modes or second names:
+// a file is saved there again, over itself or as a copy that would keep its
+// source's mode, whole or nothing as anywhere. A drive that does keep modes
+// and refuses one the new file lacks still fails the save, the file as it was.
+TEST(FileWrite, ADriveWithoutOwnersModesOrSecondNamesSavesAgain)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("races.xml"), source = dir.filePath("template.dat");
+    FileWrite::WriteWhole(source, "template");
+    {
+        DriveWithoutOwners drive;
+        QString why;
+        EXPECT_TRUE(FileWrite::WriteFileAtomically(target, "first", &why)) << why.toStdString();
+        EXPECT_TRUE(FileWrite::WriteFileAtomically(target, "second", &why)) << why.toStdString();
+        EXPECT_EQ(ReadAll(target), "second");
+        EXPECT_TRUE(FileWrite::CopyWhole(source, target, &why)) << why.toStdString();
+        EXPECT_EQ(ReadAll(target), "template");
+        EXPECT_EQ(Entries(dir.path()), QStringList({"races.xml", "template.dat"}));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    FileWrite::SystemCalls refusing;
+    refusing.fchmod = [](int, mode_t) {
+        errno = EPERM;
+        return -1;
+    };
+    const FileWrite::SystemCalls before = FileWrite::SetSystemCallsForTests(refusing);
+    const QString refused = FailureOf(target, "refused");
+    FileWrite::SetSystemCallsForTests(before);
+    EXPECT_EQ(refused, QStringLiteral("Path/File access error: permission denied: '%1'").arg(target));
+    EXPECT_EQ(ReadAll(target), "template");
+    EXPECT_EQ(ModeOf(target), 0644u);
 }
 
 // The class registry a language library writes when it registers: entries

@@ -9,6 +9,9 @@
 #include "core/Globals.h"
 #include "core/LangClient.h"
 #include "platform/dao/WorkingCopies.h"
+#include "platform/files/Causes.h"
+#include "platform/files/Walk.h"
+#include "platform/shell/FileSwap.h"
 #include "tools/DbMaintenance.h"
 #include "tools/frmCompact.h"
 #include "platform/ui/Feedback.h"
@@ -1167,4 +1170,148 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
         EXPECT_FALSE(Bytes(theirs + QStringLiteral("/sub/") + name).contains("PRIVATE-MARKER-ROW")) << name.toStdString();
     EXPECT_EQ(Rows(privateDb, dao::DefaultConnect()), 21) << "the private database keeps every row";
     EXPECT_GT(runs, 20);
+}
+
+namespace {
+
+// Thrown by the swap's hook to cut a run off at a step, as lost power or a
+// kill would: none of the run's own clearing up runs (it is no VbError).
+struct CutOff {};
+
+// The climbs a database holds, read by a plain opening.
+QStringList Climbs(const QString &path)
+{
+    dao::DatabasePtr db = dao::OpenDatabase(path, true, true, dao::DefaultConnect());
+    QStringList names;
+    for (auto c = db->openCursor(QStringLiteral("SELECT IDPercorso FROM [Dati Salite] ORDER BY IDPercorso")); c->next();)
+        names << c->value(0).toString();
+    db->Close();
+    return names;
+}
+
+// The error number of a second exclusive opening of path, 0 when it opened.
+int SecondOpening(const QString &path)
+{
+    try {
+        dao::OpenDatabase(path, true, false, dao::DefaultConnect())->Close();
+    } catch (const VbError &e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+const QStringList kClimbs{QStringLiteral("Gavia"), QStringLiteral("Mortirolo"), QStringLiteral("Stelvio")};
+
+} // namespace
+
+// A compaction cut off at each step of its swap (power lost, the program
+// killed), on the home disk and on a drive that keeps no owners, modes or
+// second names: the next opening of the file, or the next run of a tool on
+// it, finds the database whole and keeps its own lock on it (a second copy
+// of the program is refused, 3045), and leaves the older backup as it was;
+// once the copy had replaced the file, the swap is finished instead (the
+// backup is the file before). Nothing hidden stays beside the file.
+TEST_F(MaintenanceTest, ACompactionCutOffAtAnyStepIsFinishedOrUndoneNext)
+{
+    using FileWrite::SwapStep;
+    const QString path = Path(QStringLiteral("club.mdb")), backup = Path(QStringLiteral("club.bak"));
+    for (const bool drive : {false, true})
+        for (const SwapStep cut : {SwapStep::BackupMade, SwapStep::OlderAside, SwapStep::BackupNamed, SwapStep::Replaced})
+            for (const bool opening : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, cut at step %2, then %3")
+                                 .arg(drive ? "drive without second names" : "home disk")
+                                 .arg(int(cut))
+                                 .arg(opening ? "opened" : "repaired")
+                                 .toStdString());
+                ASSERT_TRUE(QFile::copy(QDir(TestSupport::BinDir()).filePath(QStringLiteral("ZidoVodu.dat")), path));
+                QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                {
+                    dao::DatabasePtr db = dao::OpenDatabase(path, true, false, dao::DefaultConnect());
+                    for (const QString &climb : kClimbs)
+                        db->Execute(QStringLiteral("INSERT INTO [Dati Salite] (IDPercorso) VALUES (?)"), 0, {climb});
+                    db->Close();
+                }
+                Write(backup, "an older backup");
+                std::optional<DriveWithoutOwners> fat;
+                if (drive)
+                    fat.emplace();
+
+                FileWrite::SetSwapHookForTests([cut](SwapStep step) {
+                    if (step == cut)
+                        throw CutOff{};
+                });
+                EXPECT_THROW(compactFile(path, dao::DefaultConnect()), CutOff);
+                FileWrite::SetSwapHookForTests({});
+
+                // A second copy of the program, in this process and in another.
+                int refused = 0;
+                bool locked = false;
+                const auto tryAgain = [&] {
+                    refused = SecondOpening(path);
+                    locked = TestFiles::LockedForOthers(path);
+                };
+                if (opening) {
+                    ASSERT_EQ(OpenDb(path), 1);
+                    tryAgain();
+                    CloseDb();
+                } else {
+                    StepHook hook([&](MaintenanceStep step) {
+                        if (step == MaintenanceStep::CopyBuilt)
+                            tryAgain();
+                    });
+                    const MaintenanceResult r = repairFile(path);
+                    EXPECT_EQ(r.status, MaintenanceResult::Done) << r.description.toStdString();
+                }
+                EXPECT_EQ(refused, dao::JetErr::FileInUse);
+                EXPECT_TRUE(locked) << "the program's lock was dropped";
+                EXPECT_EQ(Climbs(path), kClimbs);
+                EXPECT_FALSE(dao::RepairDatabase(path)) << "the database is damaged";
+                EXPECT_EQ(StatOf(path).st_nlink, 1u);
+                if (cut == SwapStep::Replaced)
+                    EXPECT_EQ(Climbs(backup), kClimbs);
+                else
+                    EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+                EXPECT_EQ(StatOf(backup).st_nlink, 1u);
+                const QStringList hidden = QDir(m_root.path()).entryList({QStringLiteral(".club*")}, QDir::Files | QDir::Hidden);
+                EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+                QFile::remove(path);
+                QFile::remove(backup);
+            }
+}
+
+// On a drive that keeps no owners, modes or second names (FAT32 through
+// FUSE), a compaction runs to its end: the file compacted, the backup a copy
+// of the file before in place of the older one, nothing hidden left.
+TEST_F(MaintenanceTest, ACompactionOnADriveWithoutOwnersModesOrSecondNames)
+{
+    const QString path = MakeDb(QStringLiteral("club.mdb"), dao::DefaultConnect());
+    const QString backup = Path(QStringLiteral("club.bak"));
+    Write(backup, "an older backup");
+    DriveWithoutOwners drive;
+    const MaintenanceResult r = compactFile(path, dao::DefaultConnect());
+    ASSERT_EQ(r.status, MaintenanceResult::Done) << r.description.toStdString();
+    EXPECT_EQ(Rows(path, dao::DefaultConnect()), 100);
+    EXPECT_EQ(Rows(backup, dao::DefaultConnect()), 100);
+    EXPECT_EQ(StatOf(path).st_nlink, 1u);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// Without the system's /proc (a locked-down container, a chroot) the tools
+// cannot reach the file through its folder's handle: each says so, naming
+// the file chosen, and leaves it as it was.
+TEST_F(MaintenanceTest, WithoutProcTheToolsSaySo)
+{
+    const QString path = MakeDb(QStringLiteral("club.mdb"), dao::DefaultConnect());
+    const QByteArray before = Bytes(path);
+    files::SetHandlesRootForTests(Path(QStringLiteral("no-proc/self/fd")));
+    const MaintenanceResult results[] = {compactFile(path, dao::DefaultConnect()), repairFile(path), convertFile(path)};
+    files::SetHandlesRootForTests(QString());
+    for (const MaintenanceResult &r : results) {
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.number, 75);
+        EXPECT_EQ(r.description, files::FailureText(path, files::Cause::NoProcFolder));
+    }
+    EXPECT_EQ(files::Words(files::Cause::NoProcFolder), QStringLiteral("needs the system folder /proc, which is not available"));
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
 }

@@ -1,0 +1,48 @@
+#pragma once
+// The system calls through which the file writer, the file swap and the
+// database tools' working copies change files, in one table that tests may
+// replace (to fail a device, to answer as a drive that keeps no owners,
+// modes or second names does); and the owner and mode given to a new file
+// as far as its file system keeps them.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace files {
+
+using StatVfs = struct statvfs;
+
+// Each member left out stays the system's call.
+struct SystemCalls {
+    ssize_t (*write)(int fd, const void *data, size_t size) = ::write;
+    int (*fsync)(int fd) = ::fsync;
+    // The rename that takes a free name (RENAME_NOREPLACE).
+    int (*renameat2)(int fromDir, const char *from, int toDir, const char *to, unsigned flags) = ::renameat2;
+    int (*fchmod)(int fd, mode_t mode) = ::fchmod;
+    int (*fchown)(int fd, uid_t owner, gid_t group) = ::fchown;
+    int (*linkat)(int fromDir, const char *from, int toDir, const char *to, int flags) = ::linkat;
+    int (*statvfs)(const char *path, StatVfs *fs) = ::statvfs;
+};
+
+// The calls in use: the system's, or those a test put in.
+const SystemCalls &Calls();
+// Puts calls in use and returns the previous set (for tests only).
+SystemCalls SetSystemCallsForTests(SystemCalls calls);
+
+// Gives the file open at fd the mode (permission bits): 0, or the errno of
+// the refusal. Where the file system keeps no modes (the call is not
+// supported there), or the file has that mode already, there is nothing to
+// give, and that is no failure: a file system that keeps modes and refuses
+// one the file lacks still fails the caller.
+int GiveMode(int fd, mode_t mode);
+
+// Gives the file open at fd the owner and group where the system lets this
+// user give them (root can), else the group alone where the user belongs to
+// it; nothing where the file system keeps no owners. Never fails: a file
+// the user cannot give away stays the user's.
+void GiveOwner(int fd, uid_t owner, gid_t group);
+
+} // namespace files

@@ -1,0 +1,46 @@
+#pragma once
+// Internal to platform/shell: what the file writer (FileWrite.cpp) and the
+// file swap (FileSwap.cpp) share. No file outside them includes it.
+#include "platform/files/Causes.h"
+#include "platform/shell/FileWrite.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace FileWrite::detail {
+
+using files::Calls;
+
+QByteArray Native(const QString &path);
+
+// An absolute path without taking anything out of it: ".." is left to the
+// walk, which takes it as the system does (after a link, the parent of the
+// folder the link led to).
+QString AbsoluteAsGiven(const QString &path);
+
+// Why what stands at name in the folder open at dirFd (entry, not followed)
+// is no file of the user's to replace; none when it is one.
+std::optional<files::Cause> RefusalOf(int dirFd, const QString &name, const struct stat &entry);
+
+// "Path/File access error: <cause>: '<obstacle>'" of a writer or a swap
+// that failed (empty while it has not), and the same raised as error 75.
+QString FailureTextOf(bool failed, const QString &path, const QString &obstacle, const QString &cause);
+[[noreturn]] void RaiseFailureOf(const QString &path, const QString &obstacle, const QString &cause);
+
+// What RenameWithoutReplacing answers when from no longer holds the file
+// being renamed (an errno is never negative).
+constexpr int kNotOwnFile = -1;
+
+// Renames from to to in the folder open at dirFd unless something stands at
+// to: 0, or the errno (EEXIST when the name is taken), or kNotOwnFile when,
+// just before a step that would put from at to, ownFile() finds from no
+// longer holds the file to rename (no ownFile: the caller holds from by
+// other means, as the file swap's own names).
+int RenameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &to, std::function<bool()> ownFile = {});
+
+} // namespace FileWrite::detail
