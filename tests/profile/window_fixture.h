@@ -162,7 +162,7 @@ protected:
                 ASSERT_FALSE(w->isAncestorOf(QApplication::focusWidget()));
                 if (focusNowhere && QApplication::focusWidget())
                     QApplication::focusWidget()->clearFocus();
-                TestSupport::PressKey(c.key, c.modifiers);
+                TestSupport::PressKey(Qt::Key(c.key), c.modifiers);
                 QApplication::processEvents();
                 EXPECT_TRUE(c.done());
             }
