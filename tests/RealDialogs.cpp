@@ -59,6 +59,17 @@ void RealMessageBoxes::closeOpenBox()
     }
 }
 
+void PumpUntil(const std::function<bool()> &done, int maxMilliseconds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < maxMilliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Pump();
+}
+
 void Pump(int milliseconds)
 {
     QElapsedTimer t;

@@ -40,5 +40,8 @@ private:
 
 // Lets queued calls, timers and deferred deletes run for a while.
 void Pump(int milliseconds = 150);
+// The same until done() holds (at most a few seconds, for a loaded machine),
+// then for the usual while, so that a further message would be seen too.
+void PumpUntil(const std::function<bool()> &done, int maxMilliseconds = 5000);
 
 }

@@ -51,7 +51,8 @@ bool FocusPastGrid(QAbstractItemView *grid, bool next)
             continue;
         if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(scope)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
+            if (w->hasFocus())
+                return true;   // a control that cannot have the keyboard now is passed over
         }
     }
     return false;

@@ -391,7 +391,7 @@ TEST_P(FindRefusedSampleRowTest, IsToldOnItsCardBeforeAMove)
         QString cardBehindBox;
         boxes.onShown = [&]() { cardBehindBox = qobject_cast<SamplePanel *>(card->Picture1())->cardName(); };
         QTest::mouseClick(Ctl<QPushButton>("Command1"), Qt::LeftButton);
-        TestSupport::Pump();
+        TestSupport::PumpUntil([&]() { return !boxes.texts.isEmpty(); });
         ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
         const QString why = c.byDatabase ? QStringLiteral("sample refused")
                                          : card->SampleModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
