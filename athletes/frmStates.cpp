@@ -69,10 +69,7 @@ frmStates::frmStates(QWidget *parent)
     m_grid->setModel(m_model);
     // A name typed or pasted takes at most what the field holds.
     m_grid->setItemDelegate(new data::FieldSizeDelegate(m_grid));
-    // Typing, F2 or a click starts an edit; merely moving onto a cell does
-    // not, so leaving a refused row does not send a second, untouched row.
-    m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    m_grid->setEditTriggers(data::EditByUser);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->installEventFilter(this);
     // A row is written when the grid leaves it or on Enter, and a new name

@@ -80,11 +80,7 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new SampleDelegate(m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    // Typing, F2 or a click on the current cell starts an edit; merely coming
-    // onto a cell (a click, a key, a new card, the grid read again) does not,
-    // so a stored sample changes only when the user edits it.
-    m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    m_grid->setEditTriggers(data::EditByUser);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     for (int i = 0; i < 4; ++i)
         m_grid->setColumnWidth(i, i == 2 ? 160 : 80);

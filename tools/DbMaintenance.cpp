@@ -121,12 +121,6 @@ MaintenanceResult PutInPlace(dao::Database &held, FileWrite::FileSwap &swap, QSt
 
 void SetMaintenanceHookForTests(std::function<void(MaintenanceStep)> hook) { g_hook = std::move(hook); }
 
-QString BackupPathFor(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return path.left(path.size() - name.size()) + dao::BackupName(name);
-}
-
 MaintenanceResult compactFile(const QString &path, const QString &connect)
 {
     FileWrite::FileSwap swap(path);

@@ -40,10 +40,6 @@ struct MaintenanceResult {
     int leftoversRemoved = 0; // working copies of killed runs removed beside the file
 };
 
-// "name.mdb" -> "name.bak": the path without its extension. A name without a
-// three-letter extension, or ending in .bak, keeps it: "club.db" -> "club.db.bak".
-QString BackupPathFor(const QString &path);
-
 // Compacts path into a uniquely named file of the same folder opened with
 // connect (";PWD=..."), checks the copy (integrity, opens with the password),
 // then makes the backup from the file found (FileWrite::FileSwap: an older

@@ -56,12 +56,16 @@ void PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
         ::fsync(dirFd);
 }
 
-} // namespace
-
+// A new hidden name for a working copy of the file called name (a name, no
+// folder): ".<name>.<tag>-<16 hex digits>.tmp". tag says what builds it
+// ("compact"). Random, not looked up: whoever makes a file by it makes it only
+// where the name is free.
 QString WorkingCopyName(const QString &name, const QString &tag)
 {
     return Hidden(name, tag, QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
 }
+
+} // namespace
 
 QString WorkingCopyTags() { return QLatin1String(kTags); }
 
@@ -130,18 +134,13 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
             putBack.insert(entry);
         }
 
-    // The database itself is never opened here: a name of it with no other
-    // is not a copy (a second name goes without being opened).
-    struct stat file {};
-    const bool known = ::fstatat(dirFd, QFile::encodeName(name).constData(), &file, AT_SYMLINK_NOFOLLOW) == 0;
+    // The database itself is never opened here: a leftover that is a second
+    // name of it has more than one name, and RemoveIfUnheld removes such a
+    // name without opening it (closing a descriptor would drop our lock).
     int removed = 0;
     for (const QByteArray &entry : found) {
-        struct stat st {};
-        if (putBack.contains(entry)
-            || (known && ::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.st_dev
-                && st.st_ino == file.st_ino && st.st_nlink == 1))
-            continue;
-        removed += leftovers::RemoveIfUnheld(dirFd, entry.constData()) ? 1 : 0;
+        if (!putBack.contains(entry))
+            removed += leftovers::RemoveIfUnheld(dirFd, entry.constData()) ? 1 : 0;
     }
     return removed;
 }

@@ -10,12 +10,6 @@
 
 namespace dao {
 
-// A new hidden name for a working copy of the file called name (a name, no
-// folder): ".<name>.<tag>-<16 hex digits>.tmp". tag says what builds it
-// ("compact"). Random, not looked up: whoever makes a file by it makes it only
-// where the name is free.
-QString WorkingCopyName(const QString &name, const QString &tag);
-
 // The tags of the tools' hidden files, as alternatives of a pattern
 // ("compact|repair|...").
 QString WorkingCopyTags();

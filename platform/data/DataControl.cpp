@@ -321,13 +321,6 @@ QString DataControl::loadedText(const QWidget *control) const
     return QString();
 }
 
-void DataControl::restoreControl(QWidget *control)
-{
-    for (Binding &b : m_bindings)
-        if (b.widget == control)
-            setControlText(b, b.loaded);
-}
-
 void DataControl::setTextCheck(QWidget *control, std::function<bool(const QString &)> reads)
 {
     for (Binding &b : m_bindings)

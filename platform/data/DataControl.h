@@ -94,8 +94,6 @@ public:
     // The text a bound control was given at the last load: the record's value
     // as the control shows it ("" for a control that is not bound).
     QString loadedText(const QWidget *control) const;
-    // Gives a bound control back the text of the last load; its edit is given up.
-    void restoreControl(QWidget *control);
 
     // Texts that are no change to store. A bound control given a check holds
     // a value only in a text the check reads (a number, a time); a required

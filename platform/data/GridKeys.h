@@ -11,13 +11,24 @@
 // A whole row is the user's to delete by a key only when the row itself is
 // selected, by its header: a selected cell, even the only cell of its row,
 // is a cell, and Delete there edits the cell (EditCellOnDelete).
+//
+// An editable grid opens an editor only for the user (EditByUser): typing,
+// F2, a double-click or a click on the current cell; merely coming onto a
+// cell (a click, a key, the grid read again, a new record) does not, so a
+// stored value changes only by the user's own edit and leaving a refused row
+// sends no second, untouched one.
+#include <QAbstractItemView>
 #include <QList>
 #include <QObject>
 
-class QAbstractItemView;
 class QTableView;
 
 namespace data {
+
+constexpr QAbstractItemView::EditTriggers EditByUser = QAbstractItemView::AnyKeyPressed
+                                                       | QAbstractItemView::EditKeyPressed
+                                                       | QAbstractItemView::DoubleClicked
+                                                       | QAbstractItemView::SelectedClicked;
 
 // Gives grid the keys that leave it. Lives as children of the grid.
 void LeaveByControlTab(QAbstractItemView *grid);

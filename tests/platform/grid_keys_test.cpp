@@ -38,8 +38,7 @@ struct GridForm {
         model.setColumns(columns);
         model.setRecordset(db->OpenRecordset(QStringLiteral("SELECT * FROM Words ORDER BY Word"), dbOpenDynaset));
         grid->setModel(&model);
-        grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                              | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+        grid->setEditTriggers(data::EditByUser);
         new data::RowCommitOnLeave(grid, &model);
         rows = new data::HeaderRowSelection(grid);
         data::LeaveByControlTab(grid);

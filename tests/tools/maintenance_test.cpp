@@ -39,6 +39,13 @@
 #include <optional>
 #include <thread>
 
+// The backup the tools keep beside path (dao::BackupName of its name).
+static QString BackupPathFor(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return path.left(path.size() - name.size()) + dao::BackupName(name);
+}
+
 using TestSupport::ResetScript;
 using TestSupport::Script;
 
