@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m_setup(setup)
 {
     setObjectName(m_setup.formName);
@@ -137,6 +139,85 @@ void RecordCard::addPanel(QWidget *panel)
     panel->setParent(this);
     panel->hide();
     m_panels.push_back(panel);
+    if (m_panels.size() > 1)
+        return;
+    // Covered, the card is hidden under the panel and keeps its room.
+    QSizePolicy policy = m_card->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_card->setSizePolicy(policy);
+    connect(qApp, &QApplication::focusChanged, this, &RecordCard::keepKeyboardOffCover);
+}
+
+namespace {
+// The first control of a panel that Tab reaches.
+QWidget *FirstControl(QWidget *panel)
+{
+    for (QWidget *w = panel->nextInFocusChain(); w && w != panel && panel->isAncestorOf(w); w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(panel)
+            && !w->focusProxy())
+            return w;
+    return nullptr;
+}
+}
+
+void RecordCard::showPanel(QWidget *panel)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && m_card->isAncestorOf(focus))
+        m_opener = focus;
+    m_panelOnTop = panel;
+    placePanels();
+    panel->show();
+    panel->raise();
+    // The keyboard goes to the panel before the card beneath is hidden, so
+    // it passes through no other control on the way.
+    if (QWidget *first = FirstControl(panel))
+        first->setFocus(Qt::OtherFocusReason);
+    m_card->hide();
+}
+
+void RecordCard::hidePanel(QWidget *panel)
+{
+    if (panel->isHidden())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && (focus == panel || panel->isAncestorOf(focus));
+    const bool stillCovered = std::any_of(m_panels.begin(), m_panels.end(),
+                                          [panel](const QWidget *p) { return p != panel && !p->isHidden(); });
+    if (!stillCovered) {
+        m_card->show();
+        if (hadKeyboard && m_opener && m_opener->isVisible() && m_opener->isEnabled())
+            m_opener->setFocus(Qt::OtherFocusReason);
+        m_opener = nullptr;
+    }
+    panel->hide();
+}
+
+void RecordCard::keepKeyboardOffCover(QWidget *old, QWidget *now)
+{
+    if (!now || !m_card->isHidden() || !m_card->isAncestorOf(now))
+        return;
+    // A move lends the keyboard to Close to end an edit, a refusal sends it
+    // to its box: under a panel the keyboard goes back where it was, or else
+    // to the panel on top.
+    if (old && old != now && isAncestorOf(old) && !m_card->isAncestorOf(old) && old->isVisible() && old->isEnabled()) {
+        old->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget *panel = m_panelOnTop;
+    if (!panel || panel->isHidden()) {
+        const auto shown = std::find_if(m_panels.begin(), m_panels.end(), [](const QWidget *p) { return !p->isHidden(); });
+        panel = shown == m_panels.end() ? nullptr : *shown;
+    }
+    if (!panel)
+        return;
+    QWidget *target = panel->focusWidget();
+    if (!target || !target->isVisible() || !target->isEnabled())
+        target = FirstControl(panel);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    else
+        now->clearFocus();
 }
 
 void RecordCard::bindField(QLineEdit *edit, const QString &field)

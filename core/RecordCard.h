@@ -20,7 +20,7 @@
 //   1. builds its fields into fieldArea(), binding each (bindField), marking the
 //      required ones (addRequired), the ones a check reads (addChecked) and the
 //      key field (setKeyField); adds its buttons (addButton), fills sideArea()
-//      and adds covering panels (addPanel);
+//      and adds covering panels (addPanel; shown by showPanel, hidden by hidePanel);
 //   2. calls load() last, which runs the loading steps and the hooks below.
 // The most derived class calls unloadOnce() from its destructor, so a window
 // deleted without being closed still runs its closing steps with every hook.
@@ -35,6 +35,7 @@
 #include "core/Validators.h"
 #include "platform/dao/Dao.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -148,6 +149,14 @@ protected:
     QPushButton *addButton(const QString &name);
     // A panel that covers the card area when shown (hidden at first).
     void addPanel(QWidget *panel);
+    // Shows a panel over the card, or hides it. While a panel covers the
+    // card, what it covers is out of the keyboard's reach: out of the Tab
+    // chain, pressed by no key, and given the keyboard by no code (it goes
+    // back where it was, or to the panel). Showing puts the keyboard on the
+    // panel's first control; hiding the last panel gives it back to the
+    // control of the card that had it when the panel opened (its button).
+    void showPanel(QWidget *panel);
+    void hidePanel(QWidget *panel);
     void load();
     void unloadOnce();
 
@@ -203,6 +212,8 @@ private:
     void showCounter();
     void setMainCommands(bool enabled);
     void watch(QObject *object);
+    // Code gave the keyboard to a control under a panel: it goes back.
+    void keepKeyboardOffCover(QWidget *old, QWidget *now);
     // In a workspace: the frame around the card has no minimise and maximise
     // buttons and keeps the card's fixed size.
     void fitFrame();
@@ -221,6 +232,8 @@ private:
     QLineEdit *m_keyEdit = nullptr;
     DeferredMessage *m_teller = nullptr;
     std::vector<QWidget *> m_panels;
+    QPointer<QWidget> m_opener;      // had the keyboard when the card was covered
+    QPointer<QWidget> m_panelOnTop;  // the panel shown last
     std::vector<std::pair<QString, QWidget *>> m_bound;
 
     int m_recordTotal = 0;

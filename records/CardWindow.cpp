@@ -511,24 +511,27 @@ void CardWindow::onReposition(bool onRow)
 void CardWindow::onAddStateChanged(bool adding)
 {
     if (adding)
-        m_picInfo->hide();
+        hidePanel(m_picInfo);
 }
 
-void CardWindow::loadSamples() { m_samplePanel->load(cardName()); }
+void CardWindow::loadSamples()
+{
+    m_samplePanel->load(cardName());
+    // The grid stands on the new row, so a sample can be typed at once.
+    m_samplePanel->toNewRow();
+}
 
 void CardWindow::cmdDesc_Click()
 {
     if (!m_txt[0]->text().isEmpty()) {
         m_infoFrame->setTitle(PlainCaption(m_txt[0]->text()));
-        placePanels();
-        m_picInfo->show();
-        m_picInfo->raise();
+        showPanel(m_picInfo);
     } else {
         MsgBox(GetLangString(m_cfg.infoRefused), Vb::Information);
     }
 }
 
-void CardWindow::cmdNoInfo_Click() { m_picInfo->hide(); }
+void CardWindow::cmdNoInfo_Click() { hidePanel(m_picInfo); }
 
 void CardWindow::txtLink_DblClick(int index)
 {
@@ -646,9 +649,7 @@ void CardWindow::cmdAltim_Click()
     if (!cmdUpdate()->isEnabled() && lblNumero()->text().toInt() > 0) {
         try {
             loadSamples();
-            placePanels();
-            m_samplePanel->show();
-            m_samplePanel->raise();
+            showPanel(m_samplePanel);
         } catch (const VbError &e) {
             ShowDataError(e);
         }
@@ -662,7 +663,7 @@ void CardWindow::cmdpct1Close_Click()
         WindowRegistry::Unload(QStringLiteral("frmAltimetria"));
     } catch (const VbError &) {
     }
-    m_samplePanel->hide();
+    hidePanel(m_samplePanel);
 }
 
 void CardWindow::cmdShowAlti_Click()

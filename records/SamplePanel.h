@@ -54,6 +54,8 @@ public:
     enum class Tell { Later, Now };
     bool commitPending(Tell when = Tell::Later);
     int SampleTotal() const { return m_sampleTotal; }
+    // Makes the Distance cell of the empty new row the grid's current cell.
+    void toNewRow();
 
     data::RecordsetModel *model() const { return m_model; }
     data::DataControl *Data2() const { return m_data2; }

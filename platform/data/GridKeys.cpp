@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -107,6 +108,24 @@ HeaderRowSelection::HeaderRowSelection(QTableView *grid) : QObject(grid), m_grid
     };
     connect(grid->verticalHeader(), &QHeaderView::sectionPressed, this, byHeader);
     connect(grid->verticalHeader(), &QHeaderView::sectionEntered, this, byHeader);
+    grid->installEventFilter(this);
+}
+
+bool HeaderRowSelection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_grid || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+        return false;
+    // Taken whatever the cell: on the grid the key would otherwise start an
+    // edit with a blank typed in.
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid()) {
+        m_grid->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_byHeader = true;
+    }
+    return true;
 }
 
 QList<int> HeaderRowSelection::rows() const

@@ -9,7 +9,8 @@
 // workspace's own use of Ctrl+Tab while the keyboard is in a grid.
 //
 // A whole row is the user's to delete by a key only when the row itself is
-// selected, by its header: a selected cell, even the only cell of its row,
+// selected, by its header or, from the keyboard, by Shift+Space on one of its
+// cells (as spreadsheets do): a selected cell, even the only cell of its row,
 // is a cell, and Delete there edits the cell (EditCellOnDelete).
 //
 // An editable grid opens an editor only for the user (EditByUser): typing,
@@ -45,13 +46,19 @@ bool EditCellOnDelete(QAbstractItemView *grid);
 
 // Follows how the rows of a grid were selected. Lives as a child of the grid;
 // make it once the grid has its model. A click on a row's header also gives
-// the grid the keyboard, so the key that follows acts on that row.
+// the grid the keyboard, so the key that follows acts on that row; Shift+Space
+// on the grid (no cell editor open) selects the current cell's row as its
+// header does.
 class HeaderRowSelection : public QObject {
 public:
     explicit HeaderRowSelection(QTableView *grid);
-    // The rows selected by their headers, in ascending order; empty when the
-    // selection was last made otherwise (a cell clicked, a key moving it).
+    // The rows selected by their headers (or Shift+Space), in ascending
+    // order; empty when the selection was last made otherwise (a cell
+    // clicked, a key moving it).
     QList<int> rows() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTableView *m_grid;

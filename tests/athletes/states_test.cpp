@@ -460,6 +460,21 @@ TEST_F(StatesTest, DeleteOnACellEditsItDeleteOnASelectedRowRemovesIt)
     EXPECT_TRUE(m_prompts->messages().isEmpty()) << m_prompts->messages().join("|").toStdString();
 }
 
+// From the keyboard alone: Shift+Space selects the row of the current cell,
+// and Delete removes that state.
+TEST_F(StatesTest, ShiftSpaceThenDeleteRemovesAState)
+{
+    CurrentDb->Execute(QStringLiteral("INSERT INTO States (State) VALUES ('Peru')"), 0, {});
+    frmStates &w = Open();
+    TestSupport::Activate(w);
+    w.model()->fetchAll();
+    TestSupport::ClickCell(w.dbGridStates(), w.model()->index(1, 0));
+    TestSupport::PressKey(Qt::Key_Space, Qt::ShiftModifier);
+    TestSupport::PressKey(Qt::Key_Delete);
+    EXPECT_EQ(States(), QStringList{"Italy"});
+    EXPECT_TRUE(m_prompts->messages().isEmpty()) << m_prompts->messages().join("|").toStdString();
+}
+
 // A delete the database refuses is told, and the row stays.
 TEST_F(StatesTest, RefusedDeleteIsToldAndTheRowStays)
 {

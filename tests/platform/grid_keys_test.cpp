@@ -133,7 +133,9 @@ TEST_F(GridKeysTest, AnEditorClosedEmptyOnTheNewRowStartsNoRow)
 }
 
 // A row counts as selected, for a key that deletes rows, only when its
-// header selected it: a selected cell, even the only one of its row, is not.
+// header selected it, or Shift+Space from the keyboard: a selected cell, even
+// the only one of its row, is not. Shift+Space opens no editor on the grid;
+// in an open editor it types a blank.
 TEST_F(GridKeysTest, RowsAreSelectedByTheirHeadersOnly)
 {
     db->Execute(QStringLiteral("INSERT INTO Words (Word) VALUES ('bravo')"), 0, {});
@@ -147,6 +149,19 @@ TEST_F(GridKeysTest, RowsAreSelectedByTheirHeadersOnly)
     EXPECT_TRUE(f.grid->hasFocus()) << "the key that follows acts on the row";
     TestSupport::PressKey(Qt::Key_Up);
     EXPECT_TRUE(f.rows->rows().isEmpty());
+
+    TestSupport::PressKey(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(f.rows->rows(), QList<int>{0});
+    EXPECT_EQ(f.grid->indexWidget(f.grid->currentIndex()), nullptr);
+    TestSupport::PressKey(Qt::Key_Down);
+    EXPECT_TRUE(f.rows->rows().isEmpty());
+    TestSupport::TypeKeys(QStringLiteral("b"));
+    auto *editor = qobject_cast<QLineEdit *>(f.grid->indexWidget(f.grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    TestSupport::PressKey(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("b "));
+    EXPECT_TRUE(f.rows->rows().isEmpty());
+    TestSupport::PressKey(Qt::Key_Escape);
 }
 
 // Ctrl+Tab leaves the grid for the next control and Ctrl+Shift+Tab for the
