@@ -174,7 +174,12 @@ void RecordCard::addChecked(QLineEdit *box, FieldValidator::Filter filter, int m
         };
     m_refusals.emplace_back(box, std::move(refusal));
     m_data1->setTextCheck(box, [check, maxLen](const QString &text) { return FieldValidator::reads(check, text, maxLen); });
-    FieldValidator::Install(box, filter, maxLen, [this, box, check, maxLen]() { leaveChecked(box, check, maxLen); });
+    FieldValidator *validator =
+        FieldValidator::Install(box, filter, maxLen, [this, box, check, maxLen]() { leaveChecked(box, check, maxLen); });
+    // A digit past the box's limit refuses what was typed there: the digits
+    // before it read as a number the user never meant, which a move would
+    // store. The box shows the record's value again, and the card tells why.
+    validator->setOnLimit([this, box]() { m_data1->giveBack(box); });
 }
 
 QString RecordCard::fieldCaption(const QWidget *box) const

@@ -169,15 +169,26 @@ TEST_P(TimeCardTest, TimeAndGearFields)
     EXPECT_EQ(TestSupport::Script().messages(), QStringList{GetLangString(text(505))});
     TestSupport::ResetScript();
     time->clear();
-    Type(time, QStringLiteral("12:34:567"));   // a ninth character is refused
+    Type(time, QStringLiteral("12:34:56"));
     EXPECT_EQ(time->text(), QStringLiteral("12:34:56"));
+    Type(time, QStringLiteral(":"));   // a mark past eight characters is typed, for the check to refuse
+    EXPECT_EQ(time->text(), QStringLiteral("12:34:56:"));
+    Type(time, QStringLiteral("7"));   // a digit is refused with what was typed: the new time's box is empty again
+    EXPECT_EQ(time->text(), QString());
+    QStringList told{GetLangString(text(505))};
 
     if (climb()) {
-        Type(Txt(4), QStringLiteral("393"));
+        Type(Txt(4), QStringLiteral("39"));
         EXPECT_EQ(Txt(4)->text(), QStringLiteral("39"));
+        Type(Txt(4), QStringLiteral("3"));
+        EXPECT_EQ(Txt(4)->text(), QString());
+        told << FormatLangString(GetLangString(text(506)), {QStringLiteral("Front Gear")});
         Type(Txt(5), QStringLiteral("x2"));
         EXPECT_EQ(Txt(5)->text(), QStringLiteral("2"));
     }
+    TestSupport::RunQueued();
+    EXPECT_EQ(TestSupport::Script().messages(), told);
+    TestSupport::ResetScript();
 
     // A time typed under a 12-hour locale is stored as the time it reads as.
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
