@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m_setup(setup)
@@ -650,6 +653,18 @@ void RecordCard::cmdClose_Click() { close(); }
 // ---------------------------------------------------------------------------
 // Keys
 
+namespace {
+// A control where typing lands as text: a box, an editable list, a date's
+// digits, a grid's cell editor.
+bool TakesText(const QWidget *w)
+{
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return c->isEditable();
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+           || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+}
+
 bool RecordCard::Form_KeyDown(int key)
 {
     if (m_recordTotal <= 1 || m_addMode)
@@ -659,12 +674,20 @@ bool RecordCard::Form_KeyDown(int key)
     // A cell editor closes when the focus leaves it: the keyboard goes back to
     // its grid.
     QPointer<QWidget> had = QApplication::focusWidget();
+    // In a box that takes text, Home and End also mean the ends of the text:
+    // the keyboard is then left on the navigator's button of the same move, so
+    // what is typed next never lands unseen in the record moved to, and Enter
+    // or Space there repeat the move, which changes nothing. Page Up and Page
+    // Down keep it in its field, where the user went on to edit.
+    const bool leaveText = (key == Qt::Key_Home || key == Qt::Key_End) && TakesText(had);
     for (QWidget *w = had; w && w != this; w = w->parentWidget()) {
         if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
             had = view;
             break;
         }
     }
+    if (leaveText)
+        had = key == Qt::Key_Home ? m_data1->firstButton() : m_data1->lastButton();
     auto go = [this, &held, &had](void (data::DataControl::*move)()) {
         m_cmdClose->setFocus();   // ends the field's editing (and its checks) first
         // What is typed on the card's panels is settled first: a refusal keeps
@@ -676,8 +699,9 @@ bool RecordCard::Form_KeyDown(int key)
             return;
         }
         (m_data1->*move)();
-        // The keyboard goes back where it was, so the next key (Enter, Space)
-        // reaches that control, never the Close button that lent the focus.
+        // The keyboard goes back where it was (from text, to the navigator),
+        // so the next key (Enter, Space) reaches that control, never the
+        // Close button that lent the focus.
         if (had && isAncestorOf(had) && m_cmdClose->hasFocus() && had->isVisible() && had->isEnabled())
             had->setFocus();
     };

@@ -139,6 +139,9 @@ public:
     void MovePrevious();
     void MoveNext();
     void MoveLast();
+    // The arrow buttons that move to the first and to the last record.
+    QToolButton *firstButton() const { return m_first; }
+    QToolButton *lastButton() const { return m_last; }
 
 signals:
     void Reposition();
