@@ -484,5 +484,27 @@ TEST_P(TimeCardTest, EnterOnAFocusedButtonPressesIt)
               1);
 }
 
+// More >> pressed by its key shows the note, and Tab goes on into it: a note
+// typed and ended with Enter is a line of the note, never a press of New
+// Time, and it is stored with the row.
+TEST_P(TimeCardTest, TheNoteFollowsMoreInTheTabOrder)
+{
+    Seed();
+    TimeCard &w = OpenWithTwoStoredTimes();
+    auto *note = Control(QStringLiteral("txtDesc"));
+    Button("cmdDesc")->setFocus(Qt::TabFocusReason);
+    TestSupport::PressKey(Qt::Key_Return);
+    ASSERT_TRUE(note->isVisible());
+    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), note);
+    TestSupport::TypeKeys(QStringLiteral("Salita dura"));
+    TestSupport::PressKey(Qt::Key_Return);
+    EXPECT_FALSE(w.AddingNew());
+    TestSupport::PressKey(Qt::Key_PageDown);
+    EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE IDPercorso = 'Giau' AND Note = ?").arg(table()), {QStringLiteral("Salita dura\n")}),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Twins, TimeCardTest, ::testing::Values(false, true),
                          [](const auto &info) { return std::string(info.param ? "Climb" : "Training"); });
