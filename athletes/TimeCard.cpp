@@ -148,6 +148,8 @@ TimeCard::TimeCard(const TimeCards::Config &config, QWidget *parent)
 
     QPushButton *desc = addButton(QStringLiteral("cmdDesc"));
     connect(desc, &QPushButton::clicked, this, &TimeCard::cmdDesc_Click);
+    // Shown by More >>, the note is the next stop after it.
+    setTabOrder(desc, m_note);
     load();
 }
 

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -82,7 +83,29 @@ frmStates::frmStates(QWidget *parent)
     l->addWidget(m_grid, 1);
     UpdateControls();
     refresh();
+    startOnNewLine();
     resize(360, 420);
+}
+
+void frmStates::startOnNewLine()
+{
+    // Every opening puts the keyboard on the empty line for a new name, never
+    // on a stored state, which a name typed at once would rename. (Without a
+    // current cell the grid would take its first one.) Current, not selected,
+    // as the grid makes a cell it takes itself: a click on the line is then a
+    // plain click, after which typing opens the editor at once.
+    m_model->fetchAll();
+    const int row = m_model->rowCount() - 1;
+    if (row >= 0 && m_model->isAddRow(row))
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+}
+
+void frmStates::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The new line in sight, now that the grid has its size.
+    if (m_grid->currentIndex().isValid())
+        m_grid->scrollTo(m_grid->currentIndex());
 }
 
 void frmStates::UpdateControls()

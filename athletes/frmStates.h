@@ -3,7 +3,8 @@
 // that imports state names from a text file. As a bound grid does, it writes a
 // row when the grid leaves it, on Enter or when the window closes (a refused
 // row keeps the grid on it), gives up a row's edits on Esc and deletes the rows
-// selected by their row headers on Delete.
+// selected by their row headers on Delete. It opens with the keyboard on the
+// empty line for a new name.
 #include <QVariant>
 #include <QWidget>
 
@@ -34,9 +35,11 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
+    void startOnNewLine();
     bool checkRow(QVariantList &values);
     bool refuse(const VbError &error, const QVariantList &values);
     void commitPending();

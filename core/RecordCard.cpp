@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -255,7 +258,12 @@ void RecordCard::addChecked(QLineEdit *box, FieldValidator::Filter filter, int m
         };
     m_refusals.emplace_back(box, std::move(refusal));
     m_data1->setTextCheck(box, [check, maxLen](const QString &text) { return FieldValidator::reads(check, text, maxLen); });
-    FieldValidator::Install(box, filter, maxLen, [this, box, check, maxLen]() { leaveChecked(box, check, maxLen); });
+    FieldValidator *validator =
+        FieldValidator::Install(box, filter, maxLen, [this, box, check, maxLen]() { leaveChecked(box, check, maxLen); });
+    // A digit past the box's limit refuses what was typed there: the digits
+    // before it read as a number the user never meant, which a move would
+    // store. The box shows the record's value again, and the card tells why.
+    validator->setOnLimit([this, box]() { m_data1->giveBack(box); });
 }
 
 QString RecordCard::fieldCaption(const QWidget *box) const
@@ -726,6 +734,18 @@ void RecordCard::cmdClose_Click() { close(); }
 // ---------------------------------------------------------------------------
 // Keys
 
+namespace {
+// A control where typing lands as text: a box, an editable list, a date's
+// digits, a grid's cell editor.
+bool TakesText(const QWidget *w)
+{
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return c->isEditable();
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+           || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+}
+
 bool RecordCard::Form_KeyDown(int key)
 {
     if (m_recordTotal <= 1 || m_addMode)
@@ -735,12 +755,20 @@ bool RecordCard::Form_KeyDown(int key)
     // A cell editor closes when the focus leaves it: the keyboard goes back to
     // its grid.
     QPointer<QWidget> had = QApplication::focusWidget();
+    // In a box that takes text, Home and End also mean the ends of the text:
+    // the keyboard is then left on the navigator's button of the same move, so
+    // what is typed next never lands unseen in the record moved to, and Enter
+    // or Space there repeat the move, which changes nothing. Page Up and Page
+    // Down keep it in its field, where the user went on to edit.
+    const bool leaveText = (key == Qt::Key_Home || key == Qt::Key_End) && TakesText(had);
     for (QWidget *w = had; w && w != this; w = w->parentWidget()) {
         if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
             had = view;
             break;
         }
     }
+    if (leaveText)
+        had = key == Qt::Key_Home ? m_data1->firstButton() : m_data1->lastButton();
     auto go = [this, &held, &had](void (data::DataControl::*move)()) {
         m_cmdClose->setFocus();   // ends the field's editing (and its checks) first
         // What is typed on the card's panels is settled first: a refusal keeps
@@ -752,8 +780,9 @@ bool RecordCard::Form_KeyDown(int key)
             return;
         }
         (m_data1->*move)();
-        // The keyboard goes back where it was, so the next key (Enter, Space)
-        // reaches that control, never the Close button that lent the focus.
+        // The keyboard goes back where it was (from text, to the navigator),
+        // so the next key (Enter, Space) reaches that control, never the
+        // Close button that lent the focus.
         if (had && isAncestorOf(had) && m_cmdClose->hasFocus() && had->isVisible() && had->isEnabled())
             had->setFocus();
     };

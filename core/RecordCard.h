@@ -132,7 +132,10 @@ protected:
     // change to store, nor is an emptied required box on a stored record:
     // leaving the box, a move, Confirm or closing gives it back what the
     // record holds (empty on a new record), beeps, puts the focus back in it
-    // and tells `refusal` once. Without a refusal of its own a number box
+    // and tells `refusal` once. A digit typed past the filter's limit (a
+    // whole number's digits, a time's characters) is such a refusal too, at
+    // once: the box gets the record's value back, never the cut text.
+    // Without a refusal of its own a number box
     // says, naming its label, that the field takes a number (Numeric: a whole
     // number of at most maxLen digits).
     void addChecked(QLineEdit *box, FieldValidator::Filter filter, int maxLen, FieldValidator::Check check,

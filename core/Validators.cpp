@@ -45,6 +45,9 @@ KeyVerdict Enter(int16_t &KeyAscii)
 
 bool IsDigit(int16_t k) { return k >= 48 && k <= 57; }
 
+// The most characters a time box takes digits to.
+constexpr int TimeChars = 8;
+
 void Invalid(QLineEdit *Box)
 {
     RefusalBeep();
@@ -112,7 +115,7 @@ KeyVerdict KeyPressTime(int16_t &KeyAscii, const QString &Text)
 {
     if (KeyAscii == 13)
         return Enter(KeyAscii);
-    if (KeyAscii == 8 || KeyAscii == 46 || KeyAscii == 58 || (IsDigit(KeyAscii) && Text.size() < 8))
+    if (KeyAscii == 8 || KeyAscii == 46 || KeyAscii == 58 || (IsDigit(KeyAscii) && Text.size() < TimeChars))
         return KeyVerdict::Accepted;
     return Refuse(KeyAscii);
 }
@@ -302,6 +305,11 @@ bool FieldValidator::eventFilter(QObject *watched, QEvent *event)
         if (m_box->hasSelectedText())
             text.remove(m_box->selectionStart(), m_box->selectedText().size());
         const int16_t max = int16_t(qBound(0, m_maxLen, 32767));
+        const int limit = m_filter == Integer ? max : m_filter == Time ? TimeChars : -1;
+        if (m_onLimit && limit >= 0 && IsDigit(ka) && text.size() >= limit) {
+            m_onLimit();
+            return true;
+        }
         switch (m_filter) {
         case Integer: KeyPressInteger(ka, text, max); break;
         case Decimal: KeyPressDecimal(ka); break;

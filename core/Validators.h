@@ -66,6 +66,12 @@ public:
     // Runs a check on a box as leaving it does; false when it was refused.
     static bool run(Check check, QLineEdit *box, int maxLen);
 
+    // Called in place of the beep when a digit is refused because the box
+    // already holds its most characters (the Integer and Time filters): the
+    // owner decides what becomes of the text typed so far, which the refusal
+    // has cut.
+    void setOnLimit(std::function<void()> onLimit) { m_onLimit = std::move(onLimit); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -75,4 +81,5 @@ private:
     int m_maxLen;
     Check m_check;
     std::function<void()> m_own;
+    std::function<void()> m_onLimit;
 };

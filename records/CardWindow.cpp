@@ -14,7 +14,6 @@
 #include "platform/data/RecordsetModel.h"
 #include "platform/settings/Settings.h"
 #include "platform/shell/Shell.h"
-#include "platform/ui/DeferredMessage.h"
 #include "platform/ui/Prompt.h"
 #include "records/CardNumbers.h"
 #include "records/CardPrint.h"
@@ -232,40 +231,6 @@ QString PlainCaption(QString text) { return text.replace(QLatin1Char('&'), QLati
 
 namespace {
 constexpr int AltitudeDigits = 4;
-
-// Tells, through tell, of a digit typed into a field that holds its most
-// digits already, and swallows it. The message follows the key's handling,
-// once however many repeats of the key were refused meanwhile.
-class DigitLimit : public QObject {
-public:
-    DigitLimit(QLineEdit *box, int digits, std::function<void()> tell)
-        : QObject(box), m_box(box), m_digits(digits), m_tell(std::move(tell)), m_teller(new DeferredMessage(this))
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_box || event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier) || key->text().size() != 1
-            || !key->text().at(0).isDigit())
-            return false;
-        const int kept = int(m_box->text().size() - (m_box->hasSelectedText() ? m_box->selectedText().size() : 0));
-        if (kept < m_digits)
-            return false;
-        m_teller->tell(m_tell);
-        return true;
-    }
-
-private:
-    QLineEdit *m_box;
-    int m_digits;
-    std::function<void()> m_tell;
-    DeferredMessage *m_teller;
-};
 }
 
 QLabel *CardWindow::label(const QString &name, QWidget *parent)
@@ -408,8 +373,6 @@ void CardWindow::setSimulator(SimulatorPanel *panel)
                                     {fieldCaption(box), InterfaceNumber(0), InterfaceNumber(9999)});
         };
         addChecked(box, FieldValidator::Integer, AltitudeDigits, FieldValidator::Numeric, range);
-        // Heard before the filter.
-        new DigitLimit(box, AltitudeDigits, [range]() { MsgBox(range(), Vb::Exclamation); });
     }
     for (int i = 0; i < m_cfg.requiredFields; ++i)
         addRequired(m_txt[i]);

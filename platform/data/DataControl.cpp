@@ -357,6 +357,17 @@ bool DataControl::keepStoredValues(QWidget *control)
     return kept.isEmpty();
 }
 
+void DataControl::giveBack(QWidget *control)
+{
+    for (Binding &b : m_bindings) {
+        if (!control || b.widget != control)
+            continue;
+        setControlText(b, b.loaded);
+        emit Kept({control});
+        return;
+    }
+}
+
 void DataControl::loadControls()
 {
     bool onRow = false;

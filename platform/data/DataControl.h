@@ -108,6 +108,10 @@ public:
     // True when none was given back. Every move asks it first (mayLeave), and
     // so does a move made on the records by other code before it saves.
     bool keepStoredValues(QWidget *control = nullptr);
+    // Gives a bound control the text of the last load, whatever it holds, and
+    // raises Kept with it: its owner refused what was typed in it as a whole
+    // (a digit past the field's limit, whose cut text would still read well).
+    void giveBack(QWidget *control);
     // Starts a new record: the bound controls become empty.
     void AddNew();
     bool adding() const { return m_adding; }
@@ -135,6 +139,9 @@ public:
     void MovePrevious();
     void MoveNext();
     void MoveLast();
+    // The arrow buttons that move to the first and to the last record.
+    QToolButton *firstButton() const { return m_first; }
+    QToolButton *lastButton() const { return m_last; }
 
 signals:
     void Reposition();

@@ -147,8 +147,10 @@ TEST_F(AthletesTest, FieldFilters)
     Txt(0)->clear();
     Txt(0)->insert(QString(60, QLatin1Char('x')));          // a paste is cut at 50
     EXPECT_EQ(Txt(0)->text().size(), 50);
-    Type(Txt(5), QStringLiteral("12a34"));
+    Type(Txt(5), QStringLiteral("12a3"));
     EXPECT_EQ(Txt(5)->text(), QStringLiteral("123"));
+    Type(Txt(5), QStringLiteral("4"));   // past three digits: the new card's box is empty again
+    EXPECT_EQ(Txt(5)->text(), QString());
     Txt(4)->setText(QStringLiteral("7x"));
     Leave(Txt(4));
     EXPECT_EQ(Txt(4)->text(), QString());

@@ -178,3 +178,74 @@ TEST_F(AthleteNumberSlips, ANewAthleteWithASlip)
         m_athletes.reset();
     }
 }
+
+// A digit past a box's limit on any card (an athlete's three digits, a time's
+// eight characters, a gear's two) refuses what was typed there: the digits
+// before it would read as a value nobody typed. The box shows the stored value
+// again at once, one message says why, and the move after it stores nothing.
+TEST_F(AthleteNumberSlips, ADigitPastTheLimitIsNoChangeToStore)
+{
+    enum class Card { Athlete, TrainingTime, ClimbTime };
+    struct Case {
+        const char *name;
+        Card card;
+        int field;
+        const char *typed;
+        const char *column;
+    };
+    const Case cases[] = {
+        {"athlete's cadence", Card::Athlete, 5, "1234", "Fqped"},
+        {"training time", Card::TrainingTime, 3, "12:34:567", "Tempo"},
+        {"climb time", Card::ClimbTime, 3, "12:34:567", "Tempo"},
+        {"climb time's front gear", Card::ClimbTime, 4, "393", "Anteriore"},
+    };
+    AddAthlete(QStringLiteral("A1"));
+    AddAthlete(QStringLiteral("A2"));
+    for (bool climb : {false, true}) {
+        AddPlace(climb, QStringLiteral("Giau"));
+        AddTime(climb, QStringLiteral("A1"), QStringLiteral("Giau"), QStringLiteral("2026-05-01"), QStringLiteral("01:20:00"));
+        AddTime(climb, QStringLiteral("A2"), QStringLiteral("Giau"), QStringLiteral("2026-06-01"));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool climb = c.card == Card::ClimbTime;
+        const QString sql = c.card == Card::Athlete
+                                ? QStringLiteral("SELECT [%1] FROM [Dati Personali] WHERE IDPersonale = 'A1'").arg(QLatin1String(c.column))
+                                : QStringLiteral("SELECT [%1] FROM [%2] WHERE IDPersonale = 'A1'")
+                                      .arg(QLatin1String(c.column), climb ? QStringLiteral("Tempi Salita") : QStringLiteral("Tempi Allenamento"));
+        auto stored = [&sql]() {
+            dao::RecordsetPtr rs = CurrentDb->OpenRecordset(sql, dao::dbOpenSnapshot);
+            const QVariant v = rs->Value(0);
+            rs->Close();
+            return v;
+        };
+        const QVariant before = stored();
+        if (c.card == Card::Athlete)
+            OpenAthletes();
+        else
+            OpenTimes(climb);
+        QString why;
+        if (c.card == Card::Athlete)
+            why = Refusal(c.field);
+        else if (c.field == 3)
+            why = GetLangString((climb ? 26000 : 25000) + 505);
+        else
+            why = FormatLangString(GetLangString(26506), {Caption(c.field)});
+        const QString shown = Txt(c.field)->text();
+        ASSERT_FALSE(shown.isEmpty());
+        TestSupport::RealMessageBoxes boxes(TestSupport::CloseBy::Enter);
+        Into(c.field);
+        TypeKeys(QLatin1String(c.typed));
+        EXPECT_EQ(Txt(c.field)->text(), shown) << "the stored value is shown again at once";
+        TestSupport::Pump();
+        EXPECT_EQ(boxes.texts, QStringList{why});
+        EXPECT_EQ(QApplication::focusWidget(), Txt(c.field));
+        Press(Qt::Key_PageDown);
+        TestSupport::Pump();
+        EXPECT_EQ(Counter(), QStringLiteral("2/2")) << "nothing is left to refuse: the card moves on";
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(boxes.texts.size(), 1) << "told once";
+        m_athletes.reset();
+        m_times.reset();
+    }
+}

@@ -427,6 +427,35 @@ TEST_F(StatesTest, NamesTypedOneAfterAnotherAreEachStored)
     }
 }
 
+// Each opening puts the keyboard on the new line, in sight below every stored
+// state: a name typed at once is a new state, and no stored one is renamed,
+// however many rows the grid has to read to get there.
+TEST_F(StatesTest, OpensOnTheNewLineEachTime)
+{
+    for (int i = 0; i < 150; ++i)
+        CurrentDb->Execute(QStringLiteral("INSERT INTO States (State) VALUES (?)"), 0, {QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'))});
+    const QStringList stored = States();
+    QStringList typed;
+    for (const QString &name : {QStringLiteral("Francia"), QStringLiteral("Spagna")}) {
+        SCOPED_TRACE(name.toStdString());
+        frmStates &w = Open();
+        TestSupport::Activate(w);
+        QTableView *grid = w.dbGridStates();
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_TRUE(w.model()->isAddRow(grid->currentIndex().row()));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+        TestSupport::TypeKeys(name);
+        TestSupport::PressKey(Qt::Key_Return);
+        w.close();
+        m_window.reset();
+        typed << name;
+        QStringList want = stored + typed;
+        want.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(States(), want);
+    }
+    EXPECT_TRUE(m_prompts->messages().isEmpty()) << m_prompts->messages().join("|").toStdString();
+}
+
 // Delete on a cell edits the cell: the state stays, and Escape gives its name
 // back. Delete on a row selected by its header removes the row.
 TEST_F(StatesTest, DeleteOnACellEditsItDeleteOnASelectedRowRemovesIt)

@@ -169,15 +169,26 @@ TEST_P(TimeCardTest, TimeAndGearFields)
     EXPECT_EQ(TestSupport::Script().messages(), QStringList{GetLangString(text(505))});
     TestSupport::ResetScript();
     time->clear();
-    Type(time, QStringLiteral("12:34:567"));   // a ninth character is refused
+    Type(time, QStringLiteral("12:34:56"));
     EXPECT_EQ(time->text(), QStringLiteral("12:34:56"));
+    Type(time, QStringLiteral(":"));   // a mark past eight characters is typed, for the check to refuse
+    EXPECT_EQ(time->text(), QStringLiteral("12:34:56:"));
+    Type(time, QStringLiteral("7"));   // a digit is refused with what was typed: the new time's box is empty again
+    EXPECT_EQ(time->text(), QString());
+    QStringList told{GetLangString(text(505))};
 
     if (climb()) {
-        Type(Txt(4), QStringLiteral("393"));
+        Type(Txt(4), QStringLiteral("39"));
         EXPECT_EQ(Txt(4)->text(), QStringLiteral("39"));
+        Type(Txt(4), QStringLiteral("3"));
+        EXPECT_EQ(Txt(4)->text(), QString());
+        told << FormatLangString(GetLangString(text(506)), {QStringLiteral("Front Gear")});
         Type(Txt(5), QStringLiteral("x2"));
         EXPECT_EQ(Txt(5)->text(), QStringLiteral("2"));
     }
+    TestSupport::RunQueued();
+    EXPECT_EQ(TestSupport::Script().messages(), told);
+    TestSupport::ResetScript();
 
     // A time typed under a 12-hour locale is stored as the time it reads as.
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -470,6 +481,28 @@ TEST_P(TimeCardTest, EnterOnAFocusedButtonPressesIt)
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE IDPersonale = 'VERDI' AND IDPercorso = 'Stelvio' "
                                    "AND Tempo = '01:02:03'").arg(table())
                     + (climb() ? QStringLiteral(" AND Anteriore = 39 AND Posteriore = 25") : QString())),
+              1);
+}
+
+// More >> pressed by its key shows the note, and Tab goes on into it: a note
+// typed and ended with Enter is a line of the note, never a press of New
+// Time, and it is stored with the row.
+TEST_P(TimeCardTest, TheNoteFollowsMoreInTheTabOrder)
+{
+    Seed();
+    TimeCard &w = OpenWithTwoStoredTimes();
+    auto *note = Control(QStringLiteral("txtDesc"));
+    Button("cmdDesc")->setFocus(Qt::TabFocusReason);
+    TestSupport::PressKey(Qt::Key_Return);
+    ASSERT_TRUE(note->isVisible());
+    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), note);
+    TestSupport::TypeKeys(QStringLiteral("Salita dura"));
+    TestSupport::PressKey(Qt::Key_Return);
+    EXPECT_FALSE(w.AddingNew());
+    TestSupport::PressKey(Qt::Key_PageDown);
+    EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE IDPercorso = 'Giau' AND Note = ?").arg(table()), {QStringLiteral("Salita dura\n")}),
               1);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QToolButton>
 
 #include "platform/data/RecordsetModel.h"
 
@@ -18,7 +19,9 @@ struct NavCase {
 
 // Three cards A, B, C. The keys act from any control, with any modifier; Page
 // Up on the first and Page Down on the last do nothing. The focus stays where
-// it was, so the next key (Enter, Space) never presses Close.
+// it was, so the next key (Enter, Space) never presses Close; only Home and
+// End pressed in a box that takes text leave it on the navigator's button of
+// the same move.
 TEST_P(BothWindows, KeyboardNavigation)
 {
     const bool climb = GetParam();
@@ -48,8 +51,61 @@ TEST_P(BothWindows, KeyboardNavigation)
             Key(target, c.key, c.mods);
             EXPECT_EQ(Txt(0)->text(), QString(QChar('A' + c.expected - 1)));
             EXPECT_EQ(w.Data1()->caption(), QString::number(c.expected));
-            EXPECT_EQ(QApplication::focusWidget(), target);
+            const bool toNavigator = (c.key == Qt::Key_Home || c.key == Qt::Key_End) && target != Button("cmdRefresh");
+            QWidget *navigator = c.key == Qt::Key_Home ? w.Data1()->firstButton() : w.Data1()->lastButton();
+            EXPECT_EQ(QApplication::focusWidget(), toNavigator ? navigator : target);
         }
+    }
+}
+
+// Home and End typed in a box (meaning the ends of its text) move the card,
+// and the keyboard is left on the navigator's button of that move: what is
+// typed next lands in no record, the move after it stores nothing typed, and
+// Enter there repeats the move, closing nothing.
+TEST_P(BothWindows, TypingAfterHomeOrEndLandsInNoRecord)
+{
+    const bool climb = GetParam();
+    for (const char *n : {"A", "B", "C"})
+        AddCard(climb, QLatin1String(n));
+    auto regions = [&]() {
+        QStringList r;
+        dao::RecordsetPtr rs = CurrentDb->OpenRecordset(
+            QStringLiteral("SELECT Regione FROM [%1] ORDER BY IDPercorso").arg(Table(climb)), dao::dbOpenSnapshot);
+        for (; !rs->AtEOF(); rs->MoveNext())
+            r << rs->Value(0).toString();
+        rs->Close();
+        return r;
+    };
+    const QStringList stored = {QStringLiteral("Lombardia"), QStringLiteral("Veneto"), QStringLiteral("Piemonte")};
+    for (int i = 0; i < 3; ++i)
+        CurrentDb->Execute(QStringLiteral("UPDATE [%1] SET Regione = ? WHERE IDPercorso = ?").arg(Table(climb)), 0,
+                           {stored[i], QString(QChar('A' + i))});
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    QLineEdit *region = Ctl<QLineEdit>(climb ? "Text2(0)" : "Text1(0)");
+    const struct {
+        const char *name;
+        int start;
+        Qt::Key key;
+        QString landed;
+        Qt::Key then;   // a move that would store what the box held
+    } cases[] = {{"End", 1, Qt::Key_End, QStringLiteral("3/3"), Qt::Key_PageUp},
+                 {"Home", 2, Qt::Key_Home, QStringLiteral("1/3"), Qt::Key_PageDown}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Data1()->MoveFirst();
+        for (int i = 1; i < c.start; ++i)
+            w.Data1()->MoveNext();
+        region->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), region);
+        TestSupport::PressKey(c.key);
+        EXPECT_EQ(Counter(), c.landed);
+        TestSupport::TypeKeys(QStringLiteral(" Alta"));
+        TestSupport::PressKey(Qt::Key_Return);
+        ASSERT_TRUE(w.isVisible()) << "Enter closed the card";
+        EXPECT_EQ(Counter(), c.landed);
+        TestSupport::PressKey(c.then);
+        EXPECT_EQ(regions(), stored);
     }
 }
 

@@ -166,5 +166,47 @@ TEST_P(NumberSlips, ANewCardWithASlip)
               1);
 }
 
+// A fifth digit in an altitude refuses what was typed there, on a stored card
+// and on a new one: its first four digits would read as an altitude nobody
+// typed. The box shows the stored value again (a new card's stays empty), one
+// message gives the range, and the move or Confirm after it stores no cut
+// value.
+TEST_P(NumberSlips, AFifthDigitIsNoChangeToStore)
+{
+    if (!climb())
+        GTEST_SKIP() << "a route has no altitudes";
+    for (const bool adding : {false, true}) {
+        SCOPED_TRACE(adding ? "new card" : "stored card");
+        CurrentDb->Execute(QStringLiteral("DELETE FROM [%1]").arg(Table(true)));
+        AddCard(true, QStringLiteral("Alfa"), 9.9, 1230, 1600);
+        AddCard(true, QStringLiteral("Beta"));
+        Open(true);
+        if (adding) {
+            m_window->cmdAdd_Click();
+            FillRequired(true, QStringLiteral("Nuova"));
+            Txt(2)->clear();
+        }
+        const QString shown = Txt(2)->text();
+        TestSupport::RealMessageBoxes boxes(TestSupport::CloseBy::Enter);
+        Into(Txt(2));
+        QTest::keyClicks(Txt(2), QStringLiteral("99999"));
+        EXPECT_EQ(Txt(2)->text(), shown) << "the box shows the stored value again";
+        TestSupport::Pump();
+        EXPECT_EQ(boxes.texts, QStringList{Refusal(2)});
+        if (adding) {
+            QTest::mouseClick(Button("cmdUpdate"), Qt::LeftButton);   // the start altitude is required
+            TestSupport::Pump();
+            EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [Dati Salite] WHERE IDPercorso = 'Nuova'")), 0);
+        } else {
+            Press(Qt::Key_PageDown);
+            TestSupport::Pump();
+            EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+            EXPECT_EQ(Stored(QStringLiteral("Alfa"), "Quotainiziale"), QVariant(1230));
+            EXPECT_EQ(boxes.texts.size(), 1) << "told once";
+        }
+        m_window.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cards, NumberSlips, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Climbs" : "Routes"; });

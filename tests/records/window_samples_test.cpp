@@ -112,10 +112,11 @@ TEST_P(BothWindows, AnAltitudeOutOfRangeSaysSo)
     w.cmdModify_Click();
     auto *start = Ctl<QLineEdit>("txtFields(2)");
     start->setFocus();
+    const QString stored = start->text();
     start->selectAll();
     for (const char *digit : {"9", "9", "9", "9", "9"})
         Type(start, Qt::Key_9, QString::fromLatin1(digit));
-    EXPECT_EQ(start->text(), QStringLiteral("9999"));
+    EXPECT_EQ(start->text(), stored) << "the fifth digit refuses the typing: the stored altitude is shown again";
     TestSupport::RunQueued();
     EXPECT_EQ(TestSupport::Script().messages(),
               QStringList{FormatLangString(GetLangString(9536), {QStringLiteral("Start altitude"), QLocale().toString(0),
