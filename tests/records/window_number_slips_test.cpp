@@ -171,10 +171,11 @@ TEST_P(NumberSlips, ANewCardWithASlip)
 // typed. The box shows the stored value again (a new card's stays empty), one
 // message gives the range, and the move or Confirm after it stores no cut
 // value.
-TEST_P(NumberSlips, AFifthDigitIsNoChangeToStore)
+// A route has no altitudes: the climbs card alone has a box of four digits.
+class DigitLimitSlips : public NumberSlips {};
+
+TEST_P(DigitLimitSlips, AFifthDigitIsNoChangeToStore)
 {
-    if (!climb())
-        GTEST_SKIP() << "a route has no altitudes";
     for (const bool adding : {false, true}) {
         SCOPED_TRACE(adding ? "new card" : "stored card");
         CurrentDb->Execute(QStringLiteral("DELETE FROM [%1]").arg(Table(true)));
@@ -210,3 +211,5 @@ TEST_P(NumberSlips, AFifthDigitIsNoChangeToStore)
 
 INSTANTIATE_TEST_SUITE_P(Cards, NumberSlips, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Climbs" : "Routes"; });
+INSTANTIATE_TEST_SUITE_P(Cards, DigitLimitSlips, ::testing::Values(true),
+                         [](const auto &) { return "Climbs"; });
