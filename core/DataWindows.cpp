@@ -21,10 +21,12 @@ const QStringList DataForms = {
     QStringLiteral("frmHRate")};
 }
 
-void UnloadDataForms()
+bool UnloadDataForms()
 {
     for (const QString &name : DataForms)
-        WindowRegistry::Unload(name);
+        if (!WindowRegistry::Unload(name))
+            return false;
+    return true;
 }
 
 bool OpenDataWindow(const DataWindowRegistration &row, const std::function<void()> &beforeShow)

@@ -9,7 +9,9 @@ class QWidget;
 struct DataWindowRegistration;
 
 // Closes every data window, in the fixed order, each through its own handler.
-void UnloadDataForms();
+// A window that stays open (a card keeping what was typed on it) stops the
+// closing there: false.
+bool UnloadDataForms();
 
 // Opens the recordsets the window needs and loads and shows it, with the
 // registration's wait text in the status bar. An empty required recordset

@@ -11,6 +11,7 @@
 #include "core/MainMenus.h"
 #include "core/RecentFilesMenu.h"
 #include "core/ProgramStart.h"
+#include "core/RecordCard.h"
 #include "core/ToolCommands.h"
 #include "core/ValueParsing.h"
 #include "core/WindowInterfaces.h"
@@ -223,7 +224,10 @@ void MDIfrmBike::MDIForm_Unload()
         return;
     m_unloaded = true;
     Step([&] { SetStatus(GetLangString(500), true); });
-    Step([&] { UnloadDataForms(); });
+    Step([&] {
+        const RecordCard::ClosingForGood forGood;
+        UnloadDataForms();
+    });
     Step([&] {
         if (!AppName.isEmpty())
             SaveSetting(AppName, SettingsSection, ToolbarKey,
@@ -248,6 +252,18 @@ void MDIfrmBike::MDIForm_Unload()
 
 void MDIfrmBike::closeEvent(QCloseEvent *event)
 {
+    // A card that stays open with what was typed on it (Cancel, or a store it
+    // refused) keeps the program running.
+    if (!m_unloaded) {
+        bool closed = true;
+        Step([&] { SetStatus(GetLangString(500), true); });
+        Step([&] { closed = UnloadDataForms(); });
+        if (!closed) {
+            Step([&] { SetStatus(QString()); });
+            event->ignore();
+            return;
+        }
+    }
     MDIForm_Unload();
     event->accept();
 }
@@ -410,14 +426,16 @@ QStringList MDIfrmBike::RecentMenuCaptions() const
     return m_recentMenu->Captions();
 }
 
-void MDIfrmBike::CloseCurrentDatabase()
+bool MDIfrmBike::CloseCurrentDatabase()
 {
-    UnloadDataForms();
+    if (!UnloadDataForms())
+        return false;
     if (IsDatabaseOpen()) {
         CloseDb();
         SetToolbar2Visible(false);
         setWindowTitle(ProductCaption);
     }
+    return true;
 }
 
 void MDIfrmBike::mnuFileItem_Click(int index)
@@ -425,7 +443,8 @@ void MDIfrmBike::mnuFileItem_Click(int index)
     if (index < 0 || index > 2)
         return;
     try {
-        CloseCurrentDatabase();
+        if (!CloseCurrentDatabase())
+            return;
         if (index == 0)
             NewDatabase();
         else if (index == 1)
@@ -441,9 +460,8 @@ void MDIfrmBike::mnuRecent_Click(int index)
         return;
     try {
         const QString path = m_recentMenu->Path(index);
-        if (!RecentFileStillThere(path))
+        if (!RecentFileStillThere(path) || !CloseCurrentDatabase())
             return;
-        CloseCurrentDatabase();
         OpenDb(path);
     } catch (const VbError &) {
     }

@@ -46,7 +46,8 @@ public:
     // folder, recent files, then the database named by commandLine (the whole
     // command-line text). A failing step is skipped.
     void MDIForm_Load(const QString &commandLine = QString());
-    // Shutdown; runs once, from closing the window (or directly).
+    // Shutdown; runs once, from closing the window (or directly). It cannot
+    // be cancelled: a card asks about what was typed on it without Cancel.
     void MDIForm_Unload();
 
     // ---- controls ----------------------------------------------------------
@@ -95,8 +96,9 @@ public:
     void AddRecentFile(const QString &path);
     void LoadRecentFiles();
     QStringList RecentMenuCaptions() const;   // mnuRecent(1..n) in menu order
-    // Close the data windows and, when one is open, the database.
-    void CloseCurrentDatabase();
+    // Close the data windows and, when one is open, the database. False, and
+    // the database stays, when a card stays open with what was typed on it.
+    bool CloseCurrentDatabase();
 
     // Commands whose work lies in other parts of the program ("Filter",
     // "SortAsc", "SortDes"): the owner installs its handler; without one the

@@ -34,6 +34,13 @@
 
 #include <algorithm>
 
+namespace {
+// "Store the changes made to this card?"
+constexpr int StoreQuestion = 28095;
+}
+
+int RecordCard::s_closingForGood = 0;
+
 RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m_setup(setup)
 {
     setObjectName(m_setup.formName);
@@ -441,8 +448,72 @@ void RecordCard::setMainCommands(bool enabled)
 
 void RecordCard::closeEvent(QCloseEvent *event)
 {
+    // What was typed is stored or dropped as the user answers; Cancel, or a
+    // store the card refuses, keeps the window open with it.
+    if (m_loaded && !m_unloaded && !m_asked) {
+        if (!settleTyping(s_closingForGood == 0)) {
+            event->ignore();
+            return;
+        }
+        m_asked = true;
+    }
     unloadOnce();
     event->accept();
+}
+
+bool RecordCard::holdsTyping() const
+{
+    if (!m_loaded)
+        return false;
+    // A new record: anything shown other than what New put there.
+    if (m_addMode)
+        return m_data1->shownTexts() != m_newShown;
+    // Without a record shown there is nothing a change could be stored in.
+    try {
+        dao::RecordsetPtr rs = m_data1->recordset();
+        if (!rs || rs->AtEOF() || rs->BOF())
+            return false;
+    } catch (const VbError &) {
+        return false;
+    }
+    return m_data1->dataChanged();
+}
+
+bool RecordCard::settleTyping(bool mayCancel)
+{
+    if (!holdsTyping())
+        return true;
+    // The field being typed in is left first, so its checks run now and not
+    // as the question takes the keyboard; a slip is given back and told, as
+    // any move would, and is nothing to ask about.
+    QPointer<QWidget> had = QApplication::focusWidget();
+    if (had && !isAncestorOf(had))
+        had = nullptr;
+    m_cmdClose->setFocus();
+    m_data1->keepStoredValues();
+    m_teller->showWaiting();
+    if (!holdsTyping())
+        return true;
+    // The card asked about is the one in front.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea() && sub->isVisible())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    const int answer = MsgBox(GetLangString(StoreQuestion), (mayCancel ? Vb::YesNoCancel : Vb::YesNo) + Vb::Question);
+    if (answer == Vb::No)
+        return true;
+    if (answer != Vb::Yes) {
+        if (mayCancel && had && isVisible() && had->isVisible() && had->isEnabled())
+            had->setFocus();   // back where the user was typing
+        return !mayCancel;
+    }
+    // Stored through Confirm's checks, which tell a refusal themselves.
+    bool stored = false;
+    if (m_addMode) {
+        cmdUpdate_Click();
+        stored = !m_addMode;
+    } else {
+        stored = storeChanges();
+    }
+    return stored || !mayCancel;
 }
 
 void RecordCard::unloadOnce()
@@ -450,18 +521,10 @@ void RecordCard::unloadOnce()
     if (m_unloaded || !m_loaded)
         return;
     m_unloaded = true;
-    // A changed card is saved as the data control saves it when it is left,
-    // its slips given back first; an unsaved new card is dropped.
-    if (!m_addMode) {
-        m_data1->keepStoredValues();
-        if (m_data1->dataChanged()) {
-            try {
-                m_data1->UpdateRecord();
-            } catch (const VbError &e) {
-                ShowDataError(e);
-            }
-        }
-    }
+    // A window deleted without being closed has not asked yet: it asks now,
+    // and cannot stay. What the user does not store is dropped.
+    if (!m_asked)
+        settleTyping(false);
     m_teller->showWaiting();   // the window goes: what was refused is told now
     onUnload();
     for (const QString &window : m_setup.closeWith) {
@@ -611,6 +674,7 @@ void RecordCard::cmdAdd_Click()
         m_data1->setEnabled(false);
         m_data1->setCaption(QString::number(m_recordTotal + 1));
         m_lblNumero->setText(QString::number(m_recordTotal + 1));
+        m_newShown = m_data1->shownTexts();   // nothing typed yet
     } catch (const VbError &e) {
         ShowDataError(e);
         m_data1->setEnabled(true);
@@ -667,26 +731,31 @@ void RecordCard::cmdUpdate_Click()
     m_cmdAdd->setEnabled(true);
 }
 
-void RecordCard::cmdModify_Click()
+void RecordCard::cmdModify_Click() { storeChanges(); }
+
+bool RecordCard::storeChanges()
 {
+    bool stored = false;
     try {
         dao::RecordsetPtr rs = m_data1->recordset();
         if (!rs || rs->AtEOF() || rs->BOF())
-            return;
+            return false;
         if (!requiredFilled()) {
             MsgBox(GetLangString(m_setup.emptyOnModify), Vb::Information);
-            return;
+            return false;
         }
         // A slip still in a box is given back, told, and nothing is stored.
         if (!m_data1->keepStoredValues()) {
             m_teller->showWaiting();
-            return;
+            return false;
         }
         m_data1->UpdateRecord();
+        stored = true;
         rs->SetBookmark(rs->LastModified());
     } catch (const VbError &e) {
         ShowDataError(e);
     }
+    return stored;
 }
 
 QString RecordCard::deleteQuestion() const

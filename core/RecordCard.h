@@ -24,6 +24,9 @@
 //   2. calls load() last, which runs the loading steps and the hooks below.
 // The most derived class calls unloadOnce() from its destructor, so a window
 // deleted without being closed still runs its closing steps with every hook.
+// A card that holds what was typed and not stored (holdsTyping) asks, as it
+// closes, whether to store it: Yes stores through Confirm's own checks, No
+// drops it, Cancel keeps the window open with it as typed.
 //
 // Hooks (all optional): loadSteps() before Data1 is bound; afterCount() once
 // RecordTotal is known; restoreSettings()/saveSettings(); onReposition(onRow)
@@ -99,6 +102,20 @@ public:
     // disabled), brings the card back to browsing first.
     data::DataControl *findDataControl() const override { return m_data1; }
     bool findAdding() const override;
+    // True when the card holds what was typed and not stored: anything typed
+    // on a new record, or a change to the record shown.
+    bool holdsTyping() const;
+
+    // While one lives, a closing card cannot stay open (the program goes
+    // whatever is answered): the question about what it holds has no Cancel,
+    // and what a store refuses is told, then dropped.
+    class ClosingForGood {
+    public:
+        ClosingForGood() { ++s_closingForGood; }
+        ~ClosingForGood() { --s_closingForGood; }
+        ClosingForGood(const ClosingForGood &) = delete;
+        ClosingForGood &operator=(const ClosingForGood &) = delete;
+    };
 
 public slots:
     // By-name command of the main window: every text in the current language.
@@ -204,6 +221,12 @@ private:
     bool Form_KeyDown(int key);
     void Data1_Reposition();
     void setAddState(bool adding);
+    // Confirm Changes: true when the record shown was stored; a refusal is told.
+    bool storeChanges();
+    // Asks whether to store what the card holds typed and does as answered;
+    // false keeps the window open (Cancel, or a store refused where the
+    // closing may wait).
+    bool settleTyping(bool mayCancel);
     bool keyExists(const QString &value) const;
     void checkKeyOnLeave();
     // Leaving a checked box: a slip or an emptied stored value is given back
@@ -245,6 +268,9 @@ private:
     bool m_counted = false;
     bool m_placed = false;
     bool m_unloaded = false;
+    bool m_asked = false;            // the closing has settled what was typed
+    QStringList m_newShown;          // what the bound controls showed as New started
+    static int s_closingForGood;
     const QEvent *m_lastKey = nullptr;
     ulong m_lastKeyTime = 0;
 };

@@ -313,6 +313,14 @@ bool DataControl::dataChanged() const
     return false;
 }
 
+QStringList DataControl::shownTexts() const
+{
+    QStringList texts;
+    for (const Binding &b : m_bindings)
+        texts << (b.widget ? controlText(b) : QString());
+    return texts;
+}
+
 QString DataControl::loadedText(const QWidget *control) const
 {
     for (const Binding &b : m_bindings)

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -91,6 +92,8 @@ public:
 
     // True when a bound control's text differs from what the record holds.
     bool dataChanged() const;
+    // What each bound control shows, in binding order.
+    QStringList shownTexts() const;
     // The text a bound control was given at the last load: the record's value
     // as the control shows it ("" for a control that is not bound).
     QString loadedText(const QWidget *control) const;

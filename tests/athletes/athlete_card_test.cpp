@@ -189,21 +189,78 @@ TEST_F(AthletesTest, DeleteLeavesTheLastAthleteAndTakesTheTimes)
 
 // Closing while a new athlete is entered stores nothing; closing after an
 // edit stores the edit as leaving the row would.
-TEST_F(AthletesTest, CloseDropsTheNewRowAndKeepsEdits)
+// Closing asks whether to store what the card holds typed: Yes stores it
+// through Confirm's checks (a refusal keeps the card open), No drops it,
+// Cancel keeps the card open as typed; nothing is asked when nothing was typed.
+TEST_F(AthletesTest, ClosingAsksBeforeDroppingWhatWasTyped)
 {
-    AddAthlete(QStringLiteral("A1"));
-    frmDatiPers &w = OpenAthletes();
-    w.cmdAdd_Click();
-    FillAthlete(QStringLiteral("HALF"));
-    w.cmdClose_Click();
-    m_athletes.reset();
-    EXPECT_EQ(Rows(QStringLiteral("Dati Personali")), 1);
-
-    frmDatiPers &again = OpenAthletes();
-    Txt(9)->setText(QStringLiteral("4321"));
-    again.cmdClose_Click();
-    m_athletes.reset();
-    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [Dati Personali] WHERE Kmparziali = 4321")), 1);
+    enum class Typed { NewNothing, NewWhole, NewHalf, StoredEdit, StoredNothing };
+    struct Case {
+        const char *name;
+        Typed typed;
+        int answer;          // 0: no question expected
+        bool stays;          // the card stays open
+        const char *rows;    // a query that counts what is stored afterwards
+        int count;
+    };
+    const char *newOne = "SELECT * FROM [Dati Personali] WHERE IDPersonale = 'NEW'";
+    const char *edited = "SELECT * FROM [Dati Personali] WHERE Kmparziali = 4321";
+    const Case cases[] = {
+        {"new, nothing typed", Typed::NewNothing, 0, false, "SELECT * FROM [Dati Personali]", 1},
+        {"new, Yes", Typed::NewWhole, Vb::Yes, false, newOne, 1},
+        {"new, No", Typed::NewWhole, Vb::No, false, newOne, 0},
+        {"new, Cancel", Typed::NewWhole, Vb::Cancel, true, newOne, 0},
+        {"new half typed, Yes", Typed::NewHalf, Vb::Yes, true, "SELECT * FROM [Dati Personali]", 1},
+        {"stored edit, Yes", Typed::StoredEdit, Vb::Yes, false, edited, 1},
+        {"stored edit, No", Typed::StoredEdit, Vb::No, false, edited, 0},
+        {"stored edit, Cancel", Typed::StoredEdit, Vb::Cancel, true, edited, 0},
+        {"stored, nothing typed", Typed::StoredNothing, 0, false, edited, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentDb->Execute(QStringLiteral("DELETE FROM [Dati Personali]"));
+        AddAthlete(QStringLiteral("A1"));
+        frmDatiPers &w = OpenAthletes();
+        switch (c.typed) {
+        case Typed::NewNothing: w.cmdAdd_Click(); break;
+        case Typed::NewWhole: w.cmdAdd_Click(); FillAthlete(QStringLiteral("NEW")); break;
+        case Typed::NewHalf: w.cmdAdd_Click(); Txt(0)->setText(QStringLiteral("HALF")); break;
+        case Typed::StoredEdit: Txt(9)->setText(QStringLiteral("4321")); break;
+        case Typed::StoredNothing: break;
+        }
+        TestSupport::ResetScript();
+        if (c.answer)
+            TestSupport::Script().answers = {c.answer};
+        w.cmdClose_Click();
+        QStringList expected;
+        if (c.answer)
+            expected << GetLangString(28095);
+        if (c.typed == Typed::NewHalf)
+            expected << GetLangString(8501);   // Confirm's refusal
+        EXPECT_EQ(TestSupport::Script().messages(), expected);
+        if (c.answer && !TestSupport::Script().shown.empty()) {
+            EXPECT_EQ(TestSupport::Script().shown.front().style, Vb::YesNoCancel + Vb::Question);
+        }
+        EXPECT_EQ(w.isVisible(), c.stays);
+        EXPECT_EQ(Count(QLatin1String(c.rows)), c.count);
+        if (c.stays) {
+            // Still as typed, and still to be stored.
+            EXPECT_EQ(w.AddingNew(), c.typed != Typed::StoredEdit);
+            EXPECT_EQ(Txt(c.typed == Typed::StoredEdit ? 9 : 0)->text(),
+                      c.typed == Typed::StoredEdit ? QStringLiteral("4321")
+                      : c.typed == Typed::NewHalf  ? QStringLiteral("HALF")
+                                                   : QStringLiteral("NEW"));
+            EXPECT_TRUE(w.holdsTyping());
+            // A window deleted without closing cannot stay: it asks without Cancel.
+            TestSupport::ResetScript();
+            TestSupport::Script().answers = {Vb::No};
+            m_athletes.reset();
+            ASSERT_EQ(TestSupport::Script().shown.size(), 1u);
+            EXPECT_EQ(TestSupport::Script().shown.front().style, Vb::YesNo + Vb::Question);
+            EXPECT_EQ(Count(QLatin1String(c.rows)), c.count);
+        }
+        m_athletes.reset();
+    }
 }
 
 TEST_F(AthletesTest, GearCalculatorFollowsTheAthlete)

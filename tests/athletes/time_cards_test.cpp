@@ -387,8 +387,9 @@ TEST_P(TimeCardTest, ConfirmChecksATimeStillBeingTyped)
 }
 
 // A note pasted longer than its field is taken to the field's size as it is
-// pasted: moving on, closing or confirming then stores its first characters
-// without a word, and the time typed before it is kept.
+// pasted: moving on or confirming then stores its first characters without a
+// word, closing once the question to store them is answered Yes, and the time
+// typed before it is kept.
 TEST_P(TimeCardTest, APastedNoteIsTakenToTheFieldsSize)
 {
     enum class Then { Next, Close, Confirm };
@@ -402,7 +403,8 @@ TEST_P(TimeCardTest, APastedNoteIsTakenToTheFieldsSize)
                 size = f.size;
         ASSERT_GT(size, 0);
         ASSERT_LT(size, 300);
-        TestSupport::RealMessageBoxes boxes(TestSupport::CloseBy::Escape);
+        TestSupport::RealMessageBoxes boxes(then == Then::Close ? TestSupport::CloseBy::Enter
+                                                                : TestSupport::CloseBy::Escape);
         QLineEdit *time = Txt(3);
         if (then == Then::Confirm) {
             w.cmdAdd_Click();
@@ -424,7 +426,7 @@ TEST_P(TimeCardTest, APastedNoteIsTakenToTheFieldsSize)
         case Then::Confirm: QTest::mouseClick(Button("cmdUpdate"), Qt::LeftButton); break;
         }
         TestSupport::Pump();
-        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxes.texts, then == Then::Close ? QStringList{GetLangString(28095)} : QStringList());
         EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE Tempo = '02:03:04' AND Note = ?").arg(table()),
                         {QString(size, QLatin1Char('n'))}),
                   1);

@@ -248,6 +248,65 @@ TEST_P(BothWindows, ConfirmChangesSavesTheCard)
     EXPECT_EQ(Txt(0)->text(), QStringLiteral("B"));
 }
 
+// Closing a card that holds what was typed asks whether to store it: Yes
+// stores through Confirm's checks (a refusal keeps the window), No drops it,
+// Cancel keeps the window as typed. An untouched card closes without a word.
+TEST_P(BothWindows, ClosingAsksAboutWhatWasTyped)
+{
+    const bool climb = GetParam();
+    enum class Typed { Nothing, NewCard, NewWithoutLength, Edit };
+    struct Case {
+        const char *name;
+        Typed typed;
+        int answer;
+        bool stays;
+        int stored;   // cards named N, or of length 33
+    };
+    const Case cases[] = {
+        {"nothing typed", Typed::Nothing, 0, false, 0},
+        {"new card, Yes", Typed::NewCard, Vb::Yes, false, 1},
+        {"new card, No", Typed::NewCard, Vb::No, false, 0},
+        {"new card without a length, Yes", Typed::NewWithoutLength, Vb::Yes, true, 0},
+        {"changed length, Yes", Typed::Edit, Vb::Yes, false, 1},
+        {"changed length, No", Typed::Edit, Vb::No, false, 0},
+        {"changed length, Cancel", Typed::Edit, Vb::Cancel, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentDb->Execute(QStringLiteral("DELETE FROM [%1]").arg(Table(climb)));
+        AddCard(climb, QStringLiteral("A"));
+        CardWindow &w = Open(climb);
+        if (c.typed == Typed::NewCard || c.typed == Typed::NewWithoutLength) {
+            w.cmdAdd_Click();
+            FillRequired(climb, QStringLiteral("N"));
+            if (c.typed == Typed::NewWithoutLength)
+                Txt(1)->clear();
+        } else if (c.typed == Typed::Edit) {
+            Txt(1)->setText(QStringLiteral("33"));
+        }
+        TestSupport::ResetScript();
+        if (c.answer)
+            TestSupport::Script().answers = {c.answer};
+        w.cmdClose_Click();
+        QStringList told;
+        if (c.answer)
+            told << GetLangString(28095);
+        if (c.typed == Typed::NewWithoutLength)
+            told << GetLangString(w.config().emptyOnAdd);
+        EXPECT_EQ(TestSupport::Script().messages(), told);
+        EXPECT_EQ(w.isVisible(), c.stays);
+        EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE IDPercorso = 'N' OR Lunghezza = 33").arg(Table(climb))),
+                  c.stored);
+        if (c.stays) {
+            EXPECT_EQ(Txt(c.typed == Typed::Edit ? 1 : 0)->text(), c.typed == Typed::Edit ? QStringLiteral("33")
+                                                                                        : QStringLiteral("N"));
+        }
+        TestSupport::ResetScript();
+        TestSupport::Script().answers = {Vb::No};
+        DeleteWindow();
+    }
+}
+
 TEST_P(BothWindows, InformationPanel)
 {
     const bool climb = GetParam();
