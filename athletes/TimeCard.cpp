@@ -190,6 +190,10 @@ void TimeCard::onAddStateChanged(bool adding)
     }
     m_date->SetValue(QDate::currentDate());
     m_athlete->setFocus();
+    // The prompt is selected, as Tab selects it, so a name typed at once
+    // replaces it rather than running on after it.
+    if (QLineEdit *edit = m_athlete->lineEdit())
+        edit->selectAll();
 }
 
 bool TimeCard::requiredFilled() const

@@ -486,6 +486,23 @@ TEST_P(TimeCardTest, EnterOnAFocusedButtonPressesIt)
               1);
 }
 
+// New Time puts the keyboard on the athlete, whose box shows "(Select from
+// list)": a name typed at once replaces that prompt, and Tab keeps it.
+TEST_P(TimeCardTest, ANameTypedRightAfterNewTimeReplacesThePrompt)
+{
+    Seed();
+    TimeCard &w = OpenWithTwoStoredTimes();
+    Button("cmdAdd")->setFocus(Qt::TabFocusReason);
+    TestSupport::PressKey(Qt::Key_Return);
+    ASSERT_TRUE(w.AddingNew());
+    ASSERT_TRUE(Combo("cmbIDPers")->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == Combo("cmbIDPers"));
+    TestSupport::TypeKeys(QStringLiteral("VERDI"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(Combo("cmbIDPers")->currentText(), QStringLiteral("VERDI"));
+    EXPECT_EQ(Combo("cmbIDPercorso")->currentText(), GetLangString(text(501)));
+}
+
 // More >> pressed by its key shows the note, and Tab goes on into it: a note
 // typed and ended with Enter is a line of the note, never a press of New
 // Time, and it is stored with the row.
