@@ -4,10 +4,9 @@
 // checks (a refusal keeps the card, and the closing that asked stops), No
 // drops it, Cancel keeps the card with the time as typed; nothing is asked
 // when nothing was typed.
-#include "core/mainwindow_fixture.h"
+#include "athletes_main_window_fixture.h"
 
 #include "RealDialogs.h"
-#include "athletes/RegisterWindows.h"
 #include "athletes/TimeCard.h"
 #include "core/LangClient.h"
 #include "platform/com/ComRegistry.h"
@@ -52,14 +51,11 @@ const char *Name(Answer a)
     return "?";
 }
 
-class TypedTimeAtClosing : public MainWindowTest {
+class TypedTimeAtClosing : public AthletesMainWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        RegisterAthletesWindows();
-        m_registered << QStringLiteral("frmDatiPers") << QStringLiteral("frmTempiAll") << QStringLiteral("frmTempiSal")
-                     << QStringLiteral("frmHitGrimpeur") << QStringLiteral("frmRiepilogo");
+        AthletesMainWindowTest::SetUp();
         Com::SetMachineRegistryFile(QDir(TestSupport::BinDir()).filePath(QStringLiteral("com-registry.ini")));
         for (const char *file : {"team.dat", "other.dat"}) {
             QFile::copy(ProgramPath(QStringLiteral("ZidoVodu.dat")), Docs(QLatin1String(file)));
@@ -71,7 +67,7 @@ protected:
         Stop();
         ResetLanguages();
         Com::SetMachineRegistryFile(QString());
-        MainWindowTest::TearDown();
+        AthletesMainWindowTest::TearDown();
     }
 
     QString table(bool climb) const { return climb ? QStringLiteral("Tempi Salita") : QStringLiteral("Tempi Allenamento"); }

@@ -1,7 +1,7 @@
 // The three windows opened from the main window's data toolbar: the commands
 // they answer while open, the print question of the athlete card, and the
 // toolbar and shared recordsets given back when they close.
-#include "core/mainwindow_fixture.h"
+#include "athletes_main_window_fixture.h"
 
 #include "RealDialogs.h"
 
@@ -33,15 +33,8 @@
 #include <QTableView>
 #include "platform/data/RecordsetModel.h"
 
-class AthletesFromMainWindow : public MainWindowTest {
+class AthletesFromMainWindow : public AthletesMainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        RegisterAthletesWindows();
-        m_registered << QStringLiteral("frmDatiPers") << QStringLiteral("frmTempiAll") << QStringLiteral("frmTempiSal")
-                     << QStringLiteral("frmHitGrimpeur") << QStringLiteral("frmRiepilogo");
-    }
     // The main window over a writable copy of the template in the documents folder.
     MDIfrmBike &StartWithTeamFile()
     {
