@@ -70,9 +70,13 @@ dao::DatabasePtr OpenFound(const FileWrite::FileSwap &swap, const std::optional<
     return held;
 }
 
-// Removes a working copy through the folder's handle; copy is cleared.
+// Removes a working copy through the folder's handle; copy is cleared. A
+// copy whose swap could not be undone stays: by it the next opening tells
+// that the file was not replaced, and puts the older backup back.
 void RemoveCopy(const FileWrite::FileSwap &swap, QString &copy)
 {
+    if (swap.leftUnfinished())
+        return;
     QString name;
     if (!copy.isEmpty() && files::HandleOf(copy, &name) == swap.folderHandle() && !name.isEmpty())
         ::unlinkat(swap.folderHandle(), QFile::encodeName(name).constData(), 0);

@@ -44,10 +44,12 @@ struct MaintenanceResult {
 // connect (";PWD=..."), checks the copy (integrity, opens with the password),
 // then makes the backup from the file found (FileWrite::FileSwap: an older
 // backup is replaced only once the copy takes the file's place) and puts the
-// copy in place with one rename. On every failure the file is still at its
-// path, whole, the older backup as it was, and no temporary file stays
-// behind; a file renamed over the path meanwhile (a restore, a sync) stays,
-// refused as "file replaced meanwhile".
+// copy in place with one rename. On every failure the
+// file is still at its path, whole, the older backup as it was, and no
+// temporary file stays behind, but where the drive refused to undo the swap's
+// steps: then the copy stays with them, and the next opening puts the older
+// backup back. A file renamed over the path meanwhile (a restore, a sync)
+// stays, refused as "file replaced meanwhile".
 MaintenanceResult compactFile(const QString &path, const QString &connect);
 
 // Checks the file and, when the check fails, rebuilds its indexes (or the

@@ -264,7 +264,7 @@ void rebuildFromTables(const QString &path)
                            && files::GiveMode(fd, st.st_mode) == 0;
         if (fd >= 0)
             ::close(fd);
-        if (!moded || ::renameat(folder.fd, freshName.constData(), folder.fd, name.constData()) != 0)
+        if (!moded || files::Calls().renameat(folder.fd, freshName.constData(), folder.fd, name.constData()) != 0)
             RaiseError(75, QStringLiteral("Path/File access error: cannot replace '%1'.").arg(path));
     } catch (const VbError &e) {
         discard();
