@@ -9,10 +9,12 @@
 // a link or another folder. Names through a folder's handle need the
 // system's /proc: without it the swap is refused at open() in words that say
 // so. The backup is the file found (a second name of it, made from its
-// handle, never from the name), and replaces an older backup only once the
-// swap will finish; a swap refused leaves the older backup as it was. A file
-// kept for the user to decide on later (KeptFile) is removed through its
-// folder's handle, and only while its name still holds it.
+// handle, never from the name, or a copy of it where the drive refuses
+// second names, which the caller reads back before it is used), and
+// replaces an older backup only once the swap will finish; a swap refused
+// leaves the older backup as it was. A file kept for the user to decide on
+// later (KeptFile) is removed through its folder's handle, and only while
+// its name still holds it.
 //
 // Cut off at any instant (power lost, the program killed), a swap with a
 // backup leaves names from which its next step (the next opening of the
@@ -140,7 +142,9 @@ public:
         QString fresh, older;
         // Copies the file found into the empty private file at the name given
         // (through the folder's handle), for a file system that refuses a
-        // second name of a file. May throw; the working file is then removed.
+        // second name of a file, and reads the copy back: it throws where the
+        // copy is not whole, which fails the swap before the older backup is
+        // touched. The working file is then removed.
         std::function<void(const QString &)> copy;
     };
     // The same, keeping the file found as backup.name: the new backup is

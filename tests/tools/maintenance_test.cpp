@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -1396,6 +1398,115 @@ TEST_F(MaintenanceTest, AHiddenDatabasesSwapIsNoOtherDatabasesLeftover)
             EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
         EXPECT_EQ(Entries(m_root.path()).filter(QStringLiteral(".tmp")), QStringList());
         QFile::remove(hidden);
+        QFile::remove(backup);
+    }
+}
+
+namespace {
+
+// While alive, the database engine's writes to the working files whose names
+// hold marker put zeros on the drive in place of every page but the first, as
+// a drive that damages what it is given does (FAT32 through FUSE has been
+// seen to): the copy is written, but reads back malformed.
+class DamagingDrive {
+public:
+    explicit DamagingDrive(const char *marker)
+    {
+        s_marker = marker;
+        m_vfs = sqlite3_vfs_find(nullptr);
+        s_write = m_vfs->xGetSystemCall(m_vfs, "write");
+        s_pwrite = m_vfs->xGetSystemCall(m_vfs, "pwrite");
+        s_pwrite64 = m_vfs->xGetSystemCall(m_vfs, "pwrite64");
+        m_vfs->xSetSystemCall(m_vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&Write));
+        if (s_pwrite)
+            m_vfs->xSetSystemCall(m_vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&Pwrite));
+        if (s_pwrite64)
+            m_vfs->xSetSystemCall(m_vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&Pwrite));
+    }
+    ~DamagingDrive()
+    {
+        for (const char *call : {"write", "pwrite", "pwrite64"})
+            m_vfs->xSetSystemCall(m_vfs, call, nullptr);
+    }
+    DamagingDrive(const DamagingDrive &) = delete;
+    DamagingDrive &operator=(const DamagingDrive &) = delete;
+
+private:
+    // What the drive keeps of size bytes written at offset of the file at fd.
+    static const void *Kept(int fd, const void *data, size_t size, off_t offset)
+    {
+        static const QByteArray zeros(1 << 17, '\0');
+        char name[4096];
+        const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), name, sizeof name);
+        const QByteArray file(name, n > 0 ? n : 0);
+        if (offset < 4096 || size > size_t(zeros.size()) || !file.contains(s_marker) || !file.endsWith(".tmp"))
+            return data;
+        return zeros.constData();
+    }
+    static ssize_t Write(int fd, const void *data, size_t size)
+    {
+        return reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(s_write)(
+            fd, Kept(fd, data, size, ::lseek(fd, 0, SEEK_CUR)), size);
+    }
+    static ssize_t Pwrite(int fd, const void *data, size_t size, off_t offset)
+    {
+        const auto call = reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(s_pwrite64 ? s_pwrite64 : s_pwrite);
+        return call(fd, Kept(fd, data, size, offset), size, offset);
+    }
+    static inline QByteArray s_marker;
+    static inline sqlite3_syscall_ptr s_write = nullptr, s_pwrite = nullptr, s_pwrite64 = nullptr;
+    sqlite3_vfs *m_vfs = nullptr;
+};
+
+} // namespace
+
+// A working copy the drive damaged while the user's file is sound: the copy
+// a repair or a conversion works on, and the backup a compaction copies
+// where the drive has no second names, is read back and found malformed. The
+// tool fails, naming that copy and saying it could not be written or read
+// back (never that the user's file may be corrupt); the file and its older
+// backup stay as they were, and nothing is left beside them.
+TEST_F(MaintenanceTest, ACopyTheDriveDamagedIsToldAndTheFileKept)
+{
+    enum Tool { Repair, Convert, Compact };
+    const struct {
+        const char *what;
+        Tool tool;
+        const char *copy;   // the working copy damaged
+    } cases[] = {
+        {"the repair's copy", Repair, ".club.mdb.repair-"},
+        {"the conversion's copy", Convert, ".club.mdb.convert-"},
+        {"the backup copied where the drive has no second names", Compact, ".club.mdb.bak-"},
+    };
+    const QString path = Path(QStringLiteral("club.mdb")), backup = Path(QStringLiteral("club.bak"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tool == Convert)
+            MakeFirstVersion(path);
+        else
+            MakeClimbs(path);
+        Write(backup, "an older backup");
+        const QByteArray before = Bytes(path);
+        MaintenanceResult r;
+        {
+            std::optional<DriveWithoutOwners> fat;
+            if (c.tool == Compact)
+                fat.emplace();
+            DamagingDrive drive(c.copy);
+            r = c.tool == Repair ? repairFile(path) : c.tool == Convert ? convertFile(path) : compactFile(path, dao::DefaultConnect());
+        }
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.number, 75);
+        const QRegularExpression told(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(files::FailureText(
+                                                    m_root.path() + QLatin1Char('/') + QLatin1String(c.copy) + QStringLiteral("HEX.tmp"),
+                                                    files::Cause::NotReadBack))
+                                                    .replace(QStringLiteral("HEX"), QStringLiteral("[0-9a-f]{16}"))));
+        EXPECT_TRUE(told.match(r.description).hasMatch()) << r.description.toStdString();
+        EXPECT_EQ(Bytes(path), before);
+        EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+        QFile::remove(path);
         QFile::remove(backup);
     }
 }
