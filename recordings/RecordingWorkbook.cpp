@@ -177,10 +177,17 @@ bool WriteRecordingWorkbook(const QString &Path, const QString &recordingName, c
         chartsheet_activate(cs);
     }
 
+    errno = 0;
     const lxw_error err = workbook_close(wb);
-    // Judged while the unfinished file is still there: a full disk is named.
+    // The library tells only that the system refused a call (its words name
+    // the zip layer, not the cause); the errno it left behind says why, and
+    // is told as every failed write tells it. Judged while the unfinished
+    // file is still there: where nothing says why, a full disk is named.
+    const bool systemRefused = err == LXW_ERROR_ZIP_FILE_OPERATION || err == LXW_ERROR_CREATING_XLSX_FILE
+                               || err == LXW_ERROR_CREATING_TMPFILE || err == LXW_ERROR_READING_TMPFILE;
+    const int refusal = systemRefused ? errno : 0;
     if (err != LXW_NO_ERROR)
-        return fail(FileWrite::Cause(Path, 0, QString::fromUtf8(lxw_strerror(err))));
+        return fail(FileWrite::Cause(Path, refusal, QString()));
     // A workbook cut short by a failed write lacks the archive's closing record.
     if (!EndsAsZipArchive(tempName))
         return fail(FileWrite::Cause(Path, 0, QStringLiteral("incomplete workbook")));

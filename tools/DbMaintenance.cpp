@@ -24,15 +24,44 @@ void Step(MaintenanceStep step)
         g_hook(step);
 }
 
+// The working copy (its name in the file's folder) that e tells is damaged
+// while the file itself, held open, reads well formed: the drive did not
+// keep what was written to the copy, or gave it back otherwise. Empty for
+// any other failure, and where the file itself is damaged (a repair's copy
+// of a damaged file that cannot be rebuilt): then the file is what e is
+// about.
+QString DamagedCopy(const VbError &e, const FileWrite::FileSwap &swap, const dao::DatabasePtr &held)
+{
+    if ((e.Number() != dao::JetErr::CannotOpen && e.Number() != dao::JetErr::UnrecognizedFormat)
+        || swap.folderHandle() < 0 || !held || !held->IsOpen())
+        return QString();
+    const QRegularExpressionMatch named =
+        QRegularExpression(QRegularExpression::escape(files::ThroughHandle(swap.folderHandle()))
+                           + QStringLiteral("/([^'/]+)'"))
+            .match(e.Description());
+    if (!named.hasMatch() || named.captured(1) == swap.name() || !held->IsWellFormed())
+        return QString();
+    return named.captured(1);
+}
+
 // The work is done on the file a link names, by names through the folder's
 // handle, and on hidden copies beside the file; the user knows only the file
 // chosen, so a reason that names any of those names the chosen file instead.
-MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite::FileSwap &swap)
+// A working copy the drive damaged is the one exception: the file is sound,
+// and the copy, by its own path, is what could not be written or read back.
+MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite::FileSwap &swap,
+                         const dao::DatabasePtr &held)
 {
     MaintenanceResult r;
     r.status = MaintenanceResult::Error;
     r.number = e.Number();
     r.description = e.Description();
+    if (const QString copy = DamagedCopy(e, swap, held); !copy.isEmpty()) {
+        r.number = 75;
+        r.description = files::FailureText(files::InFolder(QFileInfo(swap.targetPath()).path(), copy),
+                                           files::Cause::NotReadBack);
+        return r;
+    }
     if (swap.folderHandle() >= 0) {
         r.description.replace(QRegularExpression(QRegularExpression::escape(files::ThroughHandle(swap.folderHandle()))
                                                  + QStringLiteral("/[^']*")),
@@ -70,9 +99,13 @@ dao::DatabasePtr OpenFound(const FileWrite::FileSwap &swap, const std::optional<
     return held;
 }
 
-// Removes a working copy through the folder's handle; copy is cleared.
+// Removes a working copy through the folder's handle; copy is cleared. A
+// copy whose swap could not be undone stays: by it the next opening tells
+// that the file was not replaced, and puts the older backup back.
 void RemoveCopy(const FileWrite::FileSwap &swap, QString &copy)
 {
+    if (swap.leftUnfinished())
+        return;
     QString name;
     if (!copy.isEmpty() && files::HandleOf(copy, &name) == swap.folderHandle() && !name.isEmpty())
         ::unlinkat(swap.folderHandle(), QFile::encodeName(name).constData(), 0);
@@ -88,24 +121,48 @@ void Swap(FileWrite::FileSwap &swap, QString &temp)
     temp.clear();
 }
 
+// Reads the copy at copy (a name through the folder's handle) back by an
+// opening of its own, as a later restore would: error 3049 naming it unless
+// it opens with connect and every page is well formed. A drive may damage
+// what is written to it (FAT32 through FUSE has been seen to).
+void CheckReadBack(const QString &copy, const QString &connect)
+{
+    bool whole = false;
+    try {
+        dao::DatabasePtr db = dao::OpenDatabase(copy, true, true, connect);
+        whole = db->IsWellFormed();
+        db->Close();
+    } catch (const VbError &) {
+        // A copy that does not even open is no whole copy: told below.
+    }
+    if (!whole)
+        RaiseError(dao::JetErr::CannotOpen, QStringLiteral("Cannot open database '%1'. It may not be a database that "
+                                                           "your application recognizes, or the file may be corrupt.")
+                                                .arg(copy));
+}
+
 // Keeps the file as it was as its backup and puts the finished copy temp in its
 // place, while held keeps the file locked. The backup is the file found:
 // a second name of it made from its handle, which costs nothing and never
 // opens the file (which would drop the engine's locks in this process); a
-// copy through the held connection where the file system refuses those. It
-// lies beside the file itself (behind a link, the file the link names), and
-// an older backup goes only once the copy takes the file's place; the hidden
-// names on the way carry temp's number, so a run cut off meanwhile is
-// finished or undone by the next opening or run (FileSwap.h). temp is
-// cleared once it is in place.
-MaintenanceResult PutInPlace(dao::Database &held, FileWrite::FileSwap &swap, QString &temp)
+// copy through the held connection where the file system refuses those,
+// read back and checked before the older backup is given up. It lies beside
+// the file itself (behind a link, the file the link names), and an older
+// backup goes only once the copy takes the file's place; the hidden names on
+// the way carry temp's number, so a run cut off meanwhile is finished or
+// undone by the next opening or run (FileSwap.h). temp is cleared once it is
+// in place.
+MaintenanceResult PutInPlace(dao::Database &held, const QString &connect, FileWrite::FileSwap &swap, QString &temp)
 {
     FileWrite::FileSwap::Backup backup;
     backup.name = dao::BackupName(swap.name());
     const dao::BackupWorkingNames working = dao::BackupWorkingNamesFor(swap.name(), temp);
     backup.fresh = working.fresh;
     backup.older = working.older;
-    backup.copy = [&held](const QString &to) { held.CopyInto(to); };
+    backup.copy = [&held, connect](const QString &to) {
+        held.CopyInto(to);
+        CheckReadBack(to, connect);
+    };
     if (!swap.replaceWith(temp, backup))
         swap.raise();
     temp.clear();
@@ -126,12 +183,13 @@ MaintenanceResult compactFile(const QString &path, const QString &connect)
     FileWrite::FileSwap swap(path);
     QString temp;
     int removed = 0;
+    dao::DatabasePtr held;
     try {
         FindFile(path, swap);
         // Held from the first read until the compacted copy has taken its
         // place: no other copy of the program can commit anything meanwhile
         // that would stay behind in the backup.
-        dao::DatabasePtr held = OpenFound(swap, connect);
+        held = OpenFound(swap, connect);
         removed = dao::RemoveStaleWorkingCopies(swap.folderHandle(), swap.name());
         temp = dao::MakeWorkingCopy(swap.folderHandle(), swap.name(), QStringLiteral("compact"));
         held->CompactInto(temp);
@@ -140,13 +198,13 @@ MaintenanceResult compactFile(const QString &path, const QString &connect)
         dao::RepairDatabase(temp);
         Step(MaintenanceStep::CopyBuilt);
 
-        MaintenanceResult r = PutInPlace(*held, swap, temp);
+        MaintenanceResult r = PutInPlace(*held, connect, swap, temp);
         held->Close();
         r.leftoversRemoved = removed;
         return r;
     } catch (const VbError &e) {
         RemoveCopy(swap, temp);
-        MaintenanceResult r = Failed(e, path, swap);
+        MaintenanceResult r = Failed(e, path, swap, held);
         if (e.Number() == dao::JetErr::NotValidPassword)
             r.status = MaintenanceResult::WrongPassword;
         r.leftoversRemoved = removed;
@@ -159,12 +217,13 @@ MaintenanceResult repairFile(const QString &path)
     FileWrite::FileSwap swap(path);
     QString temp;
     int removed = 0;
+    dao::DatabasePtr held;
     try {
         FindFile(path, swap);
         // Whatever the password, a file held open elsewhere is refused here,
         // and it stays locked until the repaired copy has taken its place:
         // nothing committed meanwhile could be lost with the old file.
-        dao::DatabasePtr held = OpenFound(swap, std::nullopt);
+        held = OpenFound(swap, std::nullopt);
         removed = dao::RemoveStaleWorkingCopies(swap.folderHandle(), swap.name());
         temp = dao::MakeWorkingCopy(swap.folderHandle(), swap.name(), QStringLiteral("repair"));
         held->CopyInto(temp);
@@ -180,7 +239,7 @@ MaintenanceResult repairFile(const QString &path)
         return r;
     } catch (const VbError &e) {
         RemoveCopy(swap, temp);
-        MaintenanceResult r = Failed(e, path, swap);
+        MaintenanceResult r = Failed(e, path, swap, held);
         r.leftoversRemoved = removed;
         return r;
     }
@@ -191,10 +250,11 @@ MaintenanceResult convertFile(const QString &path)
     FileWrite::FileSwap swap(path);
     QString temp;
     int removed = 0;
+    dao::DatabasePtr held;
     try {
         FindFile(path, swap);
         // Held until the converted copy has taken its place.
-        dao::DatabasePtr held = OpenFound(swap, dao::DefaultConnect());
+        held = OpenFound(swap, dao::DefaultConnect());
         removed = dao::RemoveStaleWorkingCopies(swap.folderHandle(), swap.name());
         const bool firstVersion = !held->TableExists(QStringLiteral("CampioniSalite"))
                                   && held->TableExists(QStringLiteral("Dati Salite"))
@@ -225,13 +285,13 @@ MaintenanceResult convertFile(const QString &path)
         }
         dao::RepairDatabase(temp);
         Step(MaintenanceStep::CopyBuilt);
-        MaintenanceResult r = PutInPlace(*held, swap, temp);
+        MaintenanceResult r = PutInPlace(*held, dao::DefaultConnect(), swap, temp);
         held->Close();
         r.leftoversRemoved = removed;
         return r;
     } catch (const VbError &e) {
         RemoveCopy(swap, temp);
-        MaintenanceResult r = Failed(e, path, swap);
+        MaintenanceResult r = Failed(e, path, swap, held);
         r.leftoversRemoved = removed;
         return r;
     }

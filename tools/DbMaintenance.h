@@ -17,7 +17,10 @@
 // meanwhile gets nothing and gives nothing. The finished copy takes the
 // file's place through the swap, so it keeps the file's owner, group and
 // mode; a file the user cannot write is refused as read-only (error 75)
-// before anything is read.
+// before anything is read. A working copy that reads back damaged while the
+// file itself reads well formed (a drive that damaged what it was given) is
+// told by the copy's own path as "could not be written or read back whole"
+// (error 75), never as damage of the file.
 #include <QString>
 
 #include <functional>
@@ -43,11 +46,14 @@ struct MaintenanceResult {
 // Compacts path into a uniquely named file of the same folder opened with
 // connect (";PWD=..."), checks the copy (integrity, opens with the password),
 // then makes the backup from the file found (FileWrite::FileSwap: an older
-// backup is replaced only once the copy takes the file's place) and puts the
-// copy in place with one rename. On every failure the file is still at its
-// path, whole, the older backup as it was, and no temporary file stays
-// behind; a file renamed over the path meanwhile (a restore, a sync) stays,
-// refused as "file replaced meanwhile".
+// backup is replaced only once the copy takes the file's place; a backup
+// copied where the drive has no second names is read back and checked
+// first) and puts the copy in place with one rename. On every failure the
+// file is still at its path, whole, the older backup as it was, and no
+// temporary file stays behind, but where the drive refused to undo the swap's
+// steps: then the copy stays with them, and the next opening puts the older
+// backup back. A file renamed over the path meanwhile (a restore, a sync)
+// stays, refused as "file replaced meanwhile".
 MaintenanceResult compactFile(const QString &path, const QString &connect);
 
 // Checks the file and, when the check fails, rebuilds its indexes (or the

@@ -262,6 +262,10 @@ public:
     // Whether the name the file was opened by still names the file this
     // connection holds (false once another file took that name).
     bool NameStillHoldsFile() const;
+    // Whether every page of the file reads well formed (SQLite's quick check:
+    // the structure of every table and index and each row's record, not
+    // whether each index matches its table). False where one cannot be read.
+    bool IsWellFormed() const;
 
     struct Impl;
     Impl *impl() const { return d.get(); }

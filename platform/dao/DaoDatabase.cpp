@@ -156,6 +156,19 @@ void Database::CopyInto(const QString &destination)
 
 bool Database::NameStillHoldsFile() const { return IsOpen() && !fileMoved(d->c->h); }
 
+bool Database::IsWellFormed() const
+{
+    Conn &c = d->conn();
+    try {
+        Stmt s(c.h, QStringLiteral("PRAGMA main.quick_check"));
+        return sqlite3_step(s) == SQLITE_ROW
+            && u8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) == QLatin1String("ok");
+    } catch (const VbError &) {
+        // A schema that cannot even be read: not well formed.
+        return false;
+    }
+}
+
 void CompactDatabase(const QString &source, const QString &destination, const QString &srcConnect)
 {
     if (QFileInfo::exists(destination)) RaiseError(3204, QStringLiteral("Database already exists."));
@@ -264,7 +277,7 @@ void rebuildFromTables(const QString &path)
                            && files::GiveMode(fd, st.st_mode) == 0;
         if (fd >= 0)
             ::close(fd);
-        if (!moded || ::renameat(folder.fd, freshName.constData(), folder.fd, name.constData()) != 0)
+        if (!moded || files::Calls().renameat(folder.fd, freshName.constData(), folder.fd, name.constData()) != 0)
             RaiseError(75, QStringLiteral("Path/File access error: cannot replace '%1'.").arg(path));
     } catch (const VbError &e) {
         discard();

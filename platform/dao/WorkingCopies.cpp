@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace dao {
 
 namespace {
@@ -42,18 +44,32 @@ QRegularExpression HiddenNames(const QString &name, const QString &tags)
                                   .arg(QRegularExpression::escape(name), tags));
 }
 
-// Puts the older backup at older back at the backup's name backup, in one
-// rename that replaces what a cut-off swap left there (the new backup: a
-// second name of the file, or a copy of it), never a folder.
-void PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
+// Puts the older backup at older back at the backup's name backup, over
+// what a cut-off swap left there (the new backup: a second name of the file,
+// or a copy of it), never a folder: one rename, or where the drive refuses
+// renames the same steps as the swap's own undo. True when it has its name
+// back.
+bool PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
 {
     struct stat st {};
     if (::fstatat(dirFd, older.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return;
+        return false;
     if (::fstatat(dirFd, backup.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-        return;
-    if (::renameat(dirFd, older.constData(), dirFd, backup.constData()) == 0)
-        ::fsync(dirFd);
+        return false;
+    if (files::RenameOver(dirFd, older.constData(), backup.constData()) != 0)
+        return false;
+    ::fsync(dirFd);
+    return true;
+}
+
+// Whether the names a and b in the folder open at dirFd hold one file (not
+// followed).
+bool SameFile(int dirFd, const QByteArray &a, const QByteArray &b)
+{
+    struct stat first {}, second {};
+    return ::fstatat(dirFd, a.constData(), &first, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstatat(dirFd, b.constData(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }
 
 // A new hidden name for a working copy of the file called name (a name, no
@@ -109,11 +125,16 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
 
 int RemoveStaleWorkingCopies(int dirFd, const QString &name)
 {
-    // A copy of the file, or the copy a repair rebuilds from a copy of it,
-    // with the journal SQLite may have left beside either.
+    // The file's own working copies, ".<name>.<tag>-<hex>.tmp", and the
+    // copy a repair rebuilds from one of them, "." before that name and
+    // ".rebuild-<hex>.tmp" after it, each with the journal SQLite may have
+    // left beside it. Never a name of another file's: a hidden database
+    // ".<name>" beside it has copies "..<name>.<tag>-<hex>.tmp" of its own.
+    const QString escaped = QRegularExpression::escape(name);
     const QRegularExpression pattern(
-        QStringLiteral(R"(^\.\.?%1\.(%2)-[0-9a-f]{12,16}\.tmp(\.rebuild-[0-9a-f]{16}\.tmp)?(-journal|-wal|-shm)?$)")
-            .arg(QRegularExpression::escape(name), QLatin1String(kTags)));
+        QStringLiteral(R"(^(\.%1\.(%2)-[0-9a-f]{12,16}\.tmp|\.\.%1\.(%3)-[0-9a-f]{12,16}\.tmp\.rebuild-[0-9a-f]{16}\.tmp))"
+                       R"((-journal|-wal|-shm)?$)")
+            .arg(escaped, QLatin1String(kTags), QLatin1String(kBuilt)));
     const QList<QByteArray> found = leftovers::Matching(dirFd, QStringLiteral("."), pattern);
 
     // A run cut off while it put its copy in the file's place: where the copy
@@ -122,7 +143,8 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     // Put back first, so that a cut here leaves what the next run needs.
     const QRegularExpression built = HiddenNames(name, QLatin1String(kBuilt));
     const QRegularExpression older = HiddenNames(name, QStringLiteral("old"));
-    QSet<QString> unfinished;
+    const QByteArray backup = QFile::encodeName(BackupName(name));
+    QSet<QString> unfinished, aside, stuck;
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry)); m.hasMatch())
             unfinished.insert(m.captured(2));
@@ -130,8 +152,22 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = older.match(QFile::decodeName(entry));
             m.hasMatch() && unfinished.contains(m.captured(2))) {
-            PutBack(dirFd, entry, QFile::encodeName(BackupName(name)));
+            aside.insert(m.captured(2));
+            // Where the drive refuses even that, the copy stays with it: by
+            // the copy a later opening still knows to put it back.
+            if (!PutBack(dirFd, entry, backup))
+                stuck.insert(m.captured(2));
             putBack.insert(entry);
+        }
+    // A first backup (no older one set aside) that took the backup's name
+    // as a second name of the database itself is no backup: it would change
+    // with every write. The file was not replaced, so there was no backup
+    // before, and none is left; the name goes without the file being opened.
+    // Before the copy, which is how a later run would know.
+    for (const QString &hex : std::as_const(unfinished))
+        if (!aside.contains(hex) && SameFile(dirFd, backup, QFile::encodeName(name))) {
+            ::unlinkat(dirFd, backup.constData(), 0);
+            break;
         }
 
     // The database itself is never opened here: a leftover that is a second
@@ -139,8 +175,12 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     // name without opening it (closing a descriptor would drop our lock).
     int removed = 0;
     for (const QByteArray &entry : found) {
-        if (!putBack.contains(entry))
-            removed += leftovers::RemoveIfUnheld(dirFd, entry.constData()) ? 1 : 0;
+        if (putBack.contains(entry))
+            continue;
+        if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry));
+            m.hasMatch() && stuck.contains(m.captured(2)))
+            continue;
+        removed += leftovers::RemoveIfUnheld(dirFd, entry.constData()) ? 1 : 0;
     }
     return removed;
 }

@@ -41,10 +41,15 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag);
 
 // Removes the working copies of path left by runs that ended without clearing
 // them (with the journals SQLite kept beside them), and returns how many were
-// removed. A run cut off while its copy took the file's place is finished or
-// undone: an older backup it had set aside is put back at the backup's name
-// while the run's copy still stands (the file was not replaced), and goes
-// once the copy has taken the file's place. Where path is a link, they are
+// removed: the file's own, never a name of another file's (a hidden database
+// ".<name>" beside it has working names that start as these do). A run cut
+// off while its copy took the file's place is finished or undone: while the
+// run's copy still stands (the file was not replaced), an older backup it
+// had set aside is put back at the backup's name (where the drive refuses
+// even that, the copy stays with it, for a later opening), and where none
+// was set aside, a backup's name that holds the database itself (a second
+// name of it, no backup) goes without being opened; once the copy has taken
+// the file's place, the older backup goes. Where path is a link, they are
 // looked for beside the file it names, where the tools build them; links are
 // followed only as the file writer follows them (a link another account
 // planted in a shared folder is not, and nothing is removed). A copy a lock

@@ -41,7 +41,8 @@
     X(ReplacedMeanwhile,       222, "file replaced meanwhile")                                  \
     X(NewFileTakenMeanwhile,   223, "new file removed or replaced meanwhile")                   \
     X(NotSupportedByDrive,     224, "not supported by the drive's file system")                 \
-    X(NoProcFolder,            225, "needs the system folder /proc, which is not available")
+    X(NoProcFolder,            225, "needs the system folder /proc, which is not available")    \
+    X(NotReadBack,             226, "could not be written or read back whole")
 
 namespace files {
 

@@ -1,6 +1,7 @@
 #include "platform/files/SystemCalls.h"
 
 #include <cerrno>
+#include <fcntl.h>
 
 namespace files {
 
@@ -44,6 +45,26 @@ void GiveOwner(int fd, uid_t owner, gid_t group)
         return;
     if (g_calls.fchown(fd, owner, group) != 0 && !Unsupported(errno) && now.st_gid != group)
         (void)g_calls.fchown(fd, uid_t(-1), group);
+}
+
+int RenameOver(int dirFd, const char *from, const char *to)
+{
+    struct stat moved {}, replaced {};
+    if (::fstatat(dirFd, from, &moved, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    const bool sameFile = ::fstatat(dirFd, to, &replaced, AT_SYMLINK_NOFOLLOW) == 0
+                          && replaced.st_dev == moved.st_dev && replaced.st_ino == moved.st_ino;
+    // A rename between two names of one file does nothing: the first goes.
+    if (sameFile)
+        return ::unlinkat(dirFd, from, 0) == 0 ? 0 : errno;
+    if (g_calls.renameat(dirFd, from, dirFd, to) == 0)
+        return 0;
+    if (::unlinkat(dirFd, to, 0) != 0 && errno != ENOENT)
+        return errno;
+    if (g_calls.linkat(dirFd, from, dirFd, to, 0) != 0)
+        return errno;
+    (void)::unlinkat(dirFd, from, 0);
+    return 0;
 }
 
 } // namespace files

@@ -2,8 +2,9 @@
 // The system calls through which the file writer, the file swap and the
 // database tools' working copies change files, in one table that tests may
 // replace (to fail a device, to answer as a drive that keeps no owners,
-// modes or second names does); and the owner and mode given to a new file
-// as far as its file system keeps them.
+// modes or second names, or takes no renames, does); the owner and mode given
+// to a new file as far as its file system keeps them; and a file put in the
+// place of another where the drive refuses renames.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -21,6 +22,8 @@ struct SystemCalls {
     int (*fsync)(int fd) = ::fsync;
     // The rename that takes a free name (RENAME_NOREPLACE).
     int (*renameat2)(int fromDir, const char *from, int toDir, const char *to, unsigned flags) = ::renameat2;
+    // The plain rename, which replaces what stands at the new name.
+    int (*renameat)(int fromDir, const char *from, int toDir, const char *to) = ::renameat;
     int (*fchmod)(int fd, mode_t mode) = ::fchmod;
     int (*fchown)(int fd, uid_t owner, gid_t group) = ::fchown;
     int (*linkat)(int fromDir, const char *from, int toDir, const char *to, int flags) = ::linkat;
@@ -44,5 +47,15 @@ int GiveMode(int fd, mode_t mode);
 // it; nothing where the file system keeps no owners. Never fails: a file
 // the user cannot give away stays the user's.
 void GiveOwner(int fd, uid_t owner, gid_t group);
+
+// Puts the file at from in the place of the file at to, both names in the
+// folder open at dirFd: 0, or the errno of the failure. One rename where the
+// drive takes it; where it refuses (a drive through FUSE may refuse every
+// rename), the file at to is removed, from is made a second name at to and
+// its first name goes: three steps, so only for names whose every state on
+// the way is told apart by whoever finds them (the backups of a file swap:
+// the older backup at its working name still stands until it has its name
+// back). Where both names hold one file already, the first name goes.
+int RenameOver(int dirFd, const char *from, const char *to);
 
 } // namespace files

@@ -218,7 +218,7 @@ bool FileSwap::takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid
 
 bool FileSwap::renameOverTarget(const QByteArray &built)
 {
-    if (::renameat(m_dir, built.constData(), m_dir, Native(m_name).constData()) != 0) {
+    if (Calls().renameat(m_dir, built.constData(), m_dir, Native(m_name).constData()) != 0) {
         const int e = errno;
         if (e == EACCES || e == EPERM)
             return refuse(m_folder, files::Words(files::Cause::FolderNotWritable));
@@ -232,6 +232,7 @@ bool FileSwap::renameOverTarget(const QByteArray &built)
 bool FileSwap::prepareCopy(const QString &built, QByteArray *copyName, uid_t *uid, gid_t *gid, mode_t *mode)
 {
     m_kept.reset();
+    m_unfinished = false;
     if (!open())
         return false;
     *copyName = builtName(built);
@@ -331,12 +332,15 @@ bool FileSwap::replaceWith(const QString &built, const Backup &backup)
     struct stat older {};
     bool hasOlder = false;
     bool aside = false, named = false;
-    // Undoes what was done, the last step first: the older backup takes its
-    // name back in one rename over the new one, and the new one goes.
+    // Undoes what was done, the last step first, with the same fallbacks as
+    // the steps themselves (a drive that refuses renames): the older backup
+    // takes its name back over the new one, and the new one goes. Where that
+    // cannot be done, the swap stays unfinished: the names left (the copy
+    // among them) are what the next opening needs to undo it.
     const auto undo = [&] {
         if (aside && HoldsFile(m_dir, olderAt, older.st_dev, older.st_ino)) {
             if (named && HoldsFile(m_dir, backupName, made.st_dev, made.st_ino))
-                ::renameat(m_dir, olderAt.constData(), m_dir, backupName.constData());
+                (void)files::RenameOver(m_dir, olderAt.constData(), backupName.constData());
             else
                 (void)RenameWithoutReplacing(m_dir, olderAt, backupName);
         } else if (named && HoldsFile(m_dir, backupName, made.st_dev, made.st_ino)) {
@@ -344,6 +348,8 @@ bool FileSwap::replaceWith(const QString &built, const Backup &backup)
         }
         if (HoldsFile(m_dir, fresh, made.st_dev, made.st_ino))
             ::unlinkat(m_dir, fresh.constData(), 0);
+        m_unfinished = (aside && HoldsFile(m_dir, olderAt, older.st_dev, older.st_ino))
+                       || (named && HoldsFile(m_dir, backupName, made.st_dev, made.st_ino));
     };
     const auto failed = [&](int e) {
         undo();

@@ -9,17 +9,21 @@
 // a link or another folder. Names through a folder's handle need the
 // system's /proc: without it the swap is refused at open() in words that say
 // so. The backup is the file found (a second name of it, made from its
-// handle, never from the name), and replaces an older backup only once the
-// swap will finish; a swap refused leaves the older backup as it was. A file
-// kept for the user to decide on later (KeptFile) is removed through its
-// folder's handle, and only while its name still holds it.
+// handle, never from the name, or a copy of it where the drive refuses
+// second names, which the caller reads back before it is used), and
+// replaces an older backup only once the swap will finish; a swap refused
+// leaves the older backup as it was. A file kept for the user to decide on
+// later (KeptFile) is removed through its folder's handle, and only while
+// its name still holds it.
 //
 // Cut off at any instant (power lost, the program killed), a swap with a
 // backup leaves names from which its next step (the next opening of the
 // file, or the next run of a tool on it, dao::RemoveStaleWorkingCopies)
 // either finishes it or puts everything back; the copy C, the new backup's
 // working name W and the older backup's O carry one number, so they are
-// told apart from another run's:
+// told apart from another run's, and the file's whole name, matched exactly,
+// so never taken for another file's (a hidden ".club.mdb" beside
+// "club.mdb"):
 //  1. C built, W being made: C and W (a second name of the file, or a part
 //     of a copy) are removed; W is never opened, so the locks the program
 //     holds on the file stay.
@@ -29,11 +33,21 @@
 //     goes back to B, and W and C are removed.
 //  4. W renamed to B (BackupNamed): C still stands: O goes back to B in one
 //     rename over the new backup (which, as a second name of the file, is
-//     not opened), and C is removed. Without an older backup, B holds the
-//     file as it is, which is what the next run would keep.
+//     not opened), and C is removed. Without an older backup there was no
+//     backup before: B, a second name of the file itself (the same device
+//     and inode), is no backup, since it changes with every write, and goes
+//     without being opened, before C; a copy of the file, made where the
+//     drive refuses second names, is a file of its own holding the file as
+//     it is, and stays.
 //  5. C renamed over the file (Replaced): the swap is done; C is gone, so O
 //     is the older backup of a finished swap and is removed.
-// A swap that fails undoes the same steps, the last first, before it returns.
+// A swap that fails undoes the same steps, the last first, before it returns,
+// with the same fallbacks as the steps (where the drive refuses renames, a
+// second name at the new name and the old one removed). Where the drive
+// refuses even that, the swap stays unfinished (leftUnfinished): its names,
+// the copy among them, stay for the next opening, which puts the older
+// backup back as at step 3 or 4; putting it back at the next opening goes
+// the same way, and keeps C while O cannot have its name back.
 //
 // The walk, the rules for what may be replaced and the system calls are the
 // writer's (FileWrite.h).
@@ -128,7 +142,9 @@ public:
         QString fresh, older;
         // Copies the file found into the empty private file at the name given
         // (through the folder's handle), for a file system that refuses a
-        // second name of a file. May throw; the working file is then removed.
+        // second name of a file, and reads the copy back: it throws where the
+        // copy is not whole, which fails the swap before the older backup is
+        // touched. The working file is then removed.
         std::function<void(const QString &)> copy;
     };
     // The same, keeping the file found as backup.name: the new backup is
@@ -144,6 +160,11 @@ public:
     // The backup the last replaceWith() kept, for the caller to remove should
     // the user decline it; null when none.
     std::shared_ptr<KeptFile> keptBackup() const { return m_kept; }
+    // Whether the last replaceWith(built, backup) failed without undoing its
+    // steps (the drive refused them): the older backup may still be at its
+    // working name. built must then stay: by it the next opening tells that
+    // the file was not replaced, and puts the older backup back.
+    bool leftUnfinished() const { return m_unfinished; }
 
     QString cause() const { return m_cause; }
     // "Path/File access error: <cause>: '<path>'", empty before a failure.
@@ -174,6 +195,7 @@ private:
     dev_t m_device = 0;   // the file open() found
     ino_t m_inode = 0;
     bool m_failed = false;
+    bool m_unfinished = false;
     QString m_cause, m_failurePath;
     std::shared_ptr<KeptFile> m_kept;
 };

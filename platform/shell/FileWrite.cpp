@@ -187,7 +187,7 @@ int RenameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &
         return errno;
     if (!ownFile())
         return kNotOwnFile;
-    return ::renameat(dirFd, from.constData(), dirFd, to.constData()) == 0 ? 0 : errno;
+    return Calls().renameat(dirFd, from.constData(), dirFd, to.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace detail
@@ -242,7 +242,7 @@ bool ClearFolderAt(int dirFd, const QString &name)
     const QByteArray aside = "." + NamePrefix(name) + "."
                              + QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0')
                              + ".old";
-    if (::renameat(dirFd, Native(name).constData(), dirFd, aside.constData()) != 0)
+    if (Calls().renameat(dirFd, Native(name).constData(), dirFd, aside.constData()) != 0)
         return false;
     RemoveTree(dirFd, aside);
     return true;
@@ -633,13 +633,13 @@ bool SafeFileWriter::commit()
                 return failAt(RefusedAsGiven(*refused) ? m_path : m_target, *refused);
             if (!ownFile())
                 return notOwnFile();
-            if (::renameat(m_dir, Native(m_tempName).constData(), m_dir, name.constData()) != 0)
+            if (Calls().renameat(m_dir, Native(m_tempName).constData(), m_dir, name.constData()) != 0)
                 return fail(errno);
         }
     } else {
         if (!ownFile())
             return notOwnFile();
-        if (::renameat(m_dir, Native(m_tempName).constData(), m_dir, Native(m_name).constData()) != 0)
+        if (Calls().renameat(m_dir, Native(m_tempName).constData(), m_dir, Native(m_name).constData()) != 0)
             return fail(errno);
     }
     m_tempName.clear();

@@ -4,6 +4,7 @@
 #include "platform/dao/WorkingCopies.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -14,18 +15,37 @@
 
 using namespace dao;
 
+namespace {
+
+// What a second copy of the program meets when it asks for the file as an
+// exclusive opening does, from a process of its own ("locked" when refused);
+// in this process the engine refuses a second exclusive opening whatever
+// the file's locks say.
+QString SecondCopyOpening(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path, QStringLiteral("BEGIN EXCLUSIVE; ROLLBACK;")});
+    if (!p.waitForFinished(10000))
+        return QStringLiteral("no sqlite3: ") + p.errorString();
+    return p.exitCode() == 0 ? QStringLiteral("opened") : QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+} // namespace
+
 // A second name of the open database at a working copy's name (a backup a
 // killed compaction was making) goes without being opened: the database
-// keeps its own name, its content and its lock, so a second exclusive
-// opening is still refused.
+// keeps its own name, its content and its lock, so a second copy of the
+// program is still refused.
 TEST_F(DaoTemplate, ASecondNameOfTheOpenDatabaseGoesWithoutDroppingItsLock)
 {
     fill();
+    ASSERT_TRUE(SecondCopyOpening(path()).contains(QLatin1String("locked"))) << SecondCopyOpening(path()).toStdString();
     const QString second = tempPath(QStringLiteral(".test.mdb.bak-0123456789abcdef.tmp"));
     ASSERT_EQ(::link(QFile::encodeName(path()).constData(), QFile::encodeName(second).constData()), 0);
     EXPECT_EQ(RemoveStaleWorkingCopies(path()), 1);
     EXPECT_FALSE(QFileInfo::exists(second));
-    EXPECT_JET_ERROR(OpenDatabase(path(), true, false, DefaultConnect()), JetErr::FileInUse);
+    const QString said = SecondCopyOpening(path());
+    EXPECT_TRUE(said.contains(QLatin1String("locked"))) << said.toStdString();
     db->Execute("UPDATE [Dati Salite] SET Quotafinale = 1600 WHERE IDPercorso = 'Stelvio'");
     EXPECT_EQ(db->OpenRecordset("SELECT count(*) FROM [Dati Salite]")->Value(0).toInt(), 2);
 }

@@ -2,6 +2,7 @@
 // golden files, a recording without samples, sheet names that need cleaning.
 #include "CoreTestSupport.h"
 #include "FileFaults.h"
+#include "platform/files/Causes.h"
 #include "recordings/RecordingWorkbook.h"
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -170,4 +174,30 @@ TEST(RecordingWorkbook, AFullDiskKeepsTheOldWorkbook)
     EXPECT_EQ(f.readAll(), old);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"filler", "ride.xlsx"}));
+}
+
+// A write the system refuses is told by the system's cause, in the words
+// every failed write of the program uses (the interface language's), never
+// by the spreadsheet library's; nothing is left beside the target. Here the
+// refusal is the largest file the process may write, set small for the
+// write alone.
+TEST(RecordingWorkbook, AWriteTheSystemRefusesIsToldByItsCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ride.xlsx"));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = WriteRecordingWorkbook(path, QStringLiteral("ride"), ThreeSamples().get(), Texts(), &error);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.toStdString(), files::Words(files::Cause::FileTooLarge).toStdString());
+    EXPECT_TRUE(TestFiles::Entries(dir.path()).isEmpty()) << TestFiles::Entries(dir.path()).join(' ').toStdString();
 }

@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -1209,81 +1211,304 @@ int SecondOpening(const QString &path)
 
 const QStringList kClimbs{QStringLiteral("Gavia"), QStringLiteral("Mortirolo"), QStringLiteral("Stelvio")};
 
+// A database of the program at path (made afresh) holding kClimbs, private.
+void MakeClimbs(const QString &path)
+{
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(QDir(TestSupport::BinDir()).filePath(QStringLiteral("ZidoVodu.dat")), path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dao::DatabasePtr db = dao::OpenDatabase(path, true, false, dao::DefaultConnect());
+    for (const QString &climb : kClimbs)
+        db->Execute(QStringLiteral("INSERT INTO [Dati Salite] (IDPercorso) VALUES (?)"), 0, {climb});
+    db->Close();
+}
+
 } // namespace
 
 // A compaction cut off at each step of its swap (power lost, the program
 // killed), on the home disk and on a drive that keeps no owners, modes or
-// second names: the next opening of the file, or the next run of a tool on
-// it, finds the database whole and keeps its own lock on it (a second copy
-// of the program is refused, 3045), and leaves the older backup as it was;
-// once the copy had replaced the file, the swap is finished instead (the
-// backup is the file before). Nothing hidden stays beside the file.
+// second names, over an older backup and as the first one: the next opening
+// of the file, or the next run of a tool on it, finds the database whole and
+// keeps its own lock on it (a second copy of the program is refused, 3045),
+// and leaves the older backup as it was, or no backup where there was none
+// (at most a copy of the file as it is, made where the drive has no second
+// names); once the copy had replaced the file, the swap is finished instead
+// (the backup is the file before). The database has one name, the backup is
+// a file of its own, and nothing hidden stays beside the file.
 TEST_F(MaintenanceTest, ACompactionCutOffAtAnyStepIsFinishedOrUndoneNext)
 {
     using FileWrite::SwapStep;
     const QString path = Path(QStringLiteral("club.mdb")), backup = Path(QStringLiteral("club.bak"));
-    for (const bool drive : {false, true})
-        for (const SwapStep cut : {SwapStep::BackupMade, SwapStep::OlderAside, SwapStep::BackupNamed, SwapStep::Replaced})
-            for (const bool opening : {true, false}) {
-                SCOPED_TRACE(QStringLiteral("%1, cut at step %2, then %3")
-                                 .arg(drive ? "drive without second names" : "home disk")
-                                 .arg(int(cut))
-                                 .arg(opening ? "opened" : "repaired")
-                                 .toStdString());
-                ASSERT_TRUE(QFile::copy(QDir(TestSupport::BinDir()).filePath(QStringLiteral("ZidoVodu.dat")), path));
-                QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                {
-                    dao::DatabasePtr db = dao::OpenDatabase(path, true, false, dao::DefaultConnect());
-                    for (const QString &climb : kClimbs)
-                        db->Execute(QStringLiteral("INSERT INTO [Dati Salite] (IDPercorso) VALUES (?)"), 0, {climb});
-                    db->Close();
-                }
-                Write(backup, "an older backup");
-                std::optional<DriveWithoutOwners> fat;
-                if (drive)
-                    fat.emplace();
+    for (const bool older : {true, false})
+        for (const bool drive : {false, true})
+            for (const SwapStep cut : {SwapStep::BackupMade, SwapStep::OlderAside, SwapStep::BackupNamed, SwapStep::Replaced})
+                for (const bool opening : {true, false}) {
+                    if (!older && cut == SwapStep::OlderAside)
+                        continue;   // nothing steps aside
+                    SCOPED_TRACE(QStringLiteral("%1, %2, cut at step %3, then %4")
+                                     .arg(older ? "over an older backup" : "the first backup")
+                                     .arg(drive ? "drive without second names" : "home disk")
+                                     .arg(int(cut))
+                                     .arg(opening ? "opened" : "repaired")
+                                     .toStdString());
+                    MakeClimbs(path);
+                    if (older)
+                        Write(backup, "an older backup");
+                    std::optional<DriveWithoutOwners> fat;
+                    if (drive)
+                        fat.emplace();
 
-                FileWrite::SetSwapHookForTests([cut](SwapStep step) {
-                    if (step == cut)
-                        throw CutOff{};
-                });
-                EXPECT_THROW(compactFile(path, dao::DefaultConnect()), CutOff);
-                FileWrite::SetSwapHookForTests({});
-
-                // A second copy of the program, in this process and in another.
-                int refused = 0;
-                bool locked = false;
-                const auto tryAgain = [&] {
-                    refused = SecondOpening(path);
-                    locked = TestFiles::LockedForOthers(path);
-                };
-                if (opening) {
-                    ASSERT_EQ(OpenDb(path), 1);
-                    tryAgain();
-                    CloseDb();
-                } else {
-                    StepHook hook([&](MaintenanceStep step) {
-                        if (step == MaintenanceStep::CopyBuilt)
-                            tryAgain();
+                    FileWrite::SetSwapHookForTests([cut](SwapStep step) {
+                        if (step == cut)
+                            throw CutOff{};
                     });
-                    const MaintenanceResult r = repairFile(path);
-                    EXPECT_EQ(r.status, MaintenanceResult::Done) << r.description.toStdString();
+                    EXPECT_THROW(compactFile(path, dao::DefaultConnect()), CutOff);
+                    FileWrite::SetSwapHookForTests({});
+
+                    // A second copy of the program, in this process and in another.
+                    int refused = 0;
+                    bool locked = false;
+                    const auto tryAgain = [&] {
+                        refused = SecondOpening(path);
+                        locked = TestFiles::LockedForOthers(path);
+                    };
+                    if (opening) {
+                        ASSERT_EQ(OpenDb(path), 1);
+                        tryAgain();
+                        CloseDb();
+                    } else {
+                        StepHook hook([&](MaintenanceStep step) {
+                            if (step == MaintenanceStep::CopyBuilt)
+                                tryAgain();
+                        });
+                        const MaintenanceResult r = repairFile(path);
+                        EXPECT_EQ(r.status, MaintenanceResult::Done) << r.description.toStdString();
+                    }
+                    EXPECT_EQ(refused, dao::JetErr::FileInUse);
+                    EXPECT_TRUE(locked) << "the program's lock was dropped";
+                    EXPECT_EQ(StatOf(path).st_nlink, 1u) << "the database has a second name";
+                    EXPECT_EQ(Climbs(path), kClimbs);
+                    EXPECT_FALSE(dao::RepairDatabase(path)) << "the database is damaged";
+                    if (older && cut != SwapStep::Replaced)
+                        EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+                    else if (cut == SwapStep::Replaced || (drive && cut == SwapStep::BackupNamed))
+                        EXPECT_EQ(Climbs(backup), kClimbs);
+                    else
+                        EXPECT_FALSE(QFileInfo::exists(backup)) << "there was no backup before";
+                    if (QFileInfo::exists(backup)) {
+                        EXPECT_EQ(StatOf(backup).st_nlink, 1u);
+                    }
+                    const QStringList hidden = QDir(m_root.path()).entryList({QStringLiteral(".club*")}, QDir::Files | QDir::Hidden);
+                    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+                    QFile::remove(path);
+                    QFile::remove(backup);
                 }
-                EXPECT_EQ(refused, dao::JetErr::FileInUse);
-                EXPECT_TRUE(locked) << "the program's lock was dropped";
-                EXPECT_EQ(Climbs(path), kClimbs);
-                EXPECT_FALSE(dao::RepairDatabase(path)) << "the database is damaged";
-                EXPECT_EQ(StatOf(path).st_nlink, 1u);
-                if (cut == SwapStep::Replaced)
-                    EXPECT_EQ(Climbs(backup), kClimbs);
-                else
-                    EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
-                EXPECT_EQ(StatOf(backup).st_nlink, 1u);
-                const QStringList hidden = QDir(m_root.path()).entryList({QStringLiteral(".club*")}, QDir::Files | QDir::Hidden);
-                EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
-                QFile::remove(path);
-                QFile::remove(backup);
+}
+
+// A drive that refuses every rename (FUSE drives may) but takes second
+// names: the swap's steps take second names instead, and so does its undo
+// when the last rename is refused, so the older backup is back at its name
+// and the compaction tells why it failed. Where the drive refuses even that
+// undo, the compaction leaves every name the next opening needs, its copy
+// among them, and the next opening puts the older backup back.
+TEST_F(MaintenanceTest, RenamesRefusedDuringACompactionKeepTheOlderBackup)
+{
+    const QString path = Path(QStringLiteral("club.mdb")), backup = Path(QStringLiteral("club.bak"));
+    for (const bool undoRefused : {false, true}) {
+        SCOPED_TRACE(undoRefused ? "second names refused too once the new backup has its name" : "renames refused");
+        MakeClimbs(path);
+        Write(backup, "an older backup");
+        static std::atomic<bool> refuseLinks;
+        refuseLinks = false;
+        FileWrite::SystemCalls calls;
+        calls.renameat = [](int, const char *, int, const char *) {
+            errno = ENOSYS;
+            return -1;
+        };
+        calls.renameat2 = [](int, const char *, int, const char *, unsigned) {
+            errno = ENOSYS;
+            return -1;
+        };
+        calls.linkat = [](int fromDir, const char *from, int toDir, const char *to, int flags) {
+            if (refuseLinks) {
+                errno = EPERM;
+                return -1;
             }
+            return ::linkat(fromDir, from, toDir, to, flags);
+        };
+        const FileWrite::SystemCalls system = FileWrite::SetSystemCallsForTests(calls);
+        FileWrite::SetSwapHookForTests([&](FileWrite::SwapStep step) {
+            if (undoRefused && step == FileWrite::SwapStep::BackupNamed)
+                refuseLinks = true;
+        });
+        const MaintenanceResult r = compactFile(path, dao::DefaultConnect());
+        FileWrite::SetSwapHookForTests({});
+        refuseLinks = false;
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.description, files::FailureText(path, files::Cause::NotSupportedByDrive));
+        if (undoRefused) {
+            EXPECT_FALSE(Leftovers().filter(QStringLiteral(".club.mdb.compact-")).isEmpty()) << "the copy stays";
+        }
+
+        // The next opening, on the same drive.
+        ASSERT_EQ(OpenDb(path), 1);
+        EXPECT_TRUE(TestFiles::LockedForOthers(path));
+        CloseDb();
+        FileWrite::SetSystemCallsForTests(system);
+        EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+        EXPECT_EQ(StatOf(path).st_nlink, 1u);
+        EXPECT_EQ(Climbs(path), kClimbs);
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+        QFile::remove(path);
+        QFile::remove(backup);
+    }
+}
+
+// A hidden database beside another of the same name (".club.mdb" beside
+// "club.mdb") has working names that start as the other's do: a compaction
+// of the hidden one cut off at each step of its swap, then the other opened,
+// then the hidden one: the other's opening leaves the hidden one's names
+// alone, and the hidden one's own opening finishes or undoes its swap, so
+// its older backup is as it was (or, once replaced, the file before).
+TEST_F(MaintenanceTest, AHiddenDatabasesSwapIsNoOtherDatabasesLeftover)
+{
+    using FileWrite::SwapStep;
+    const QString hidden = Path(QStringLiteral(".club.mdb")), backup = Path(QStringLiteral(".club.bak"));
+    const QString other = Path(QStringLiteral("club.mdb"));
+    MakeClimbs(other);
+    for (const SwapStep cut : {SwapStep::BackupMade, SwapStep::OlderAside, SwapStep::BackupNamed, SwapStep::Replaced}) {
+        SCOPED_TRACE(int(cut));
+        MakeClimbs(hidden);
+        Write(backup, "an older backup");
+        FileWrite::SetSwapHookForTests([cut](SwapStep step) {
+            if (step == cut)
+                throw CutOff{};
+        });
+        EXPECT_THROW(compactFile(hidden, dao::DefaultConnect()), CutOff);
+        FileWrite::SetSwapHookForTests({});
+        for (const QString &opened : {other, hidden}) {
+            ASSERT_EQ(OpenDb(opened), 1);
+            CloseDb();
+        }
+        EXPECT_EQ(Climbs(hidden), kClimbs);
+        EXPECT_EQ(StatOf(hidden).st_nlink, 1u);
+        if (cut == SwapStep::Replaced)
+            EXPECT_EQ(Climbs(backup), kClimbs);
+        else
+            EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+        EXPECT_EQ(Entries(m_root.path()).filter(QStringLiteral(".tmp")), QStringList());
+        QFile::remove(hidden);
+        QFile::remove(backup);
+    }
+}
+
+namespace {
+
+// While alive, the database engine's writes to the working files whose names
+// hold marker put zeros on the drive in place of every page but the first, as
+// a drive that damages what it is given does (FAT32 through FUSE has been
+// seen to): the copy is written, but reads back malformed.
+class DamagingDrive {
+public:
+    explicit DamagingDrive(const char *marker)
+    {
+        s_marker = marker;
+        m_vfs = sqlite3_vfs_find(nullptr);
+        s_write = m_vfs->xGetSystemCall(m_vfs, "write");
+        s_pwrite = m_vfs->xGetSystemCall(m_vfs, "pwrite");
+        s_pwrite64 = m_vfs->xGetSystemCall(m_vfs, "pwrite64");
+        m_vfs->xSetSystemCall(m_vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&Write));
+        if (s_pwrite)
+            m_vfs->xSetSystemCall(m_vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&Pwrite));
+        if (s_pwrite64)
+            m_vfs->xSetSystemCall(m_vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&Pwrite));
+    }
+    ~DamagingDrive()
+    {
+        for (const char *call : {"write", "pwrite", "pwrite64"})
+            m_vfs->xSetSystemCall(m_vfs, call, nullptr);
+    }
+    DamagingDrive(const DamagingDrive &) = delete;
+    DamagingDrive &operator=(const DamagingDrive &) = delete;
+
+private:
+    // What the drive keeps of size bytes written at offset of the file at fd.
+    static const void *Kept(int fd, const void *data, size_t size, off_t offset)
+    {
+        static const QByteArray zeros(1 << 17, '\0');
+        char name[4096];
+        const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), name, sizeof name);
+        const QByteArray file(name, n > 0 ? n : 0);
+        if (offset < 4096 || size > size_t(zeros.size()) || !file.contains(s_marker) || !file.endsWith(".tmp"))
+            return data;
+        return zeros.constData();
+    }
+    static ssize_t Write(int fd, const void *data, size_t size)
+    {
+        return reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(s_write)(
+            fd, Kept(fd, data, size, ::lseek(fd, 0, SEEK_CUR)), size);
+    }
+    static ssize_t Pwrite(int fd, const void *data, size_t size, off_t offset)
+    {
+        const auto call = reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(s_pwrite64 ? s_pwrite64 : s_pwrite);
+        return call(fd, Kept(fd, data, size, offset), size, offset);
+    }
+    static inline QByteArray s_marker;
+    static inline sqlite3_syscall_ptr s_write = nullptr, s_pwrite = nullptr, s_pwrite64 = nullptr;
+    sqlite3_vfs *m_vfs = nullptr;
+};
+
+} // namespace
+
+// A working copy the drive damaged while the user's file is sound: the copy
+// a repair or a conversion works on, and the backup a compaction copies
+// where the drive has no second names, is read back and found malformed. The
+// tool fails, naming that copy and saying it could not be written or read
+// back (never that the user's file may be corrupt); the file and its older
+// backup stay as they were, and nothing is left beside them.
+TEST_F(MaintenanceTest, ACopyTheDriveDamagedIsToldAndTheFileKept)
+{
+    enum Tool { Repair, Convert, Compact };
+    const struct {
+        const char *what;
+        Tool tool;
+        const char *copy;   // the working copy damaged
+    } cases[] = {
+        {"the repair's copy", Repair, ".club.mdb.repair-"},
+        {"the conversion's copy", Convert, ".club.mdb.convert-"},
+        {"the backup copied where the drive has no second names", Compact, ".club.mdb.bak-"},
+    };
+    const QString path = Path(QStringLiteral("club.mdb")), backup = Path(QStringLiteral("club.bak"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tool == Convert)
+            MakeFirstVersion(path);
+        else
+            MakeClimbs(path);
+        Write(backup, "an older backup");
+        const QByteArray before = Bytes(path);
+        MaintenanceResult r;
+        {
+            std::optional<DriveWithoutOwners> fat;
+            if (c.tool == Compact)
+                fat.emplace();
+            DamagingDrive drive(c.copy);
+            r = c.tool == Repair ? repairFile(path) : c.tool == Convert ? convertFile(path) : compactFile(path, dao::DefaultConnect());
+        }
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.number, 75);
+        const QRegularExpression told(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(files::FailureText(
+                                                    m_root.path() + QLatin1Char('/') + QLatin1String(c.copy) + QStringLiteral("HEX.tmp"),
+                                                    files::Cause::NotReadBack))
+                                                    .replace(QStringLiteral("HEX"), QStringLiteral("[0-9a-f]{16}"))));
+        EXPECT_TRUE(told.match(r.description).hasMatch()) << r.description.toStdString();
+        EXPECT_EQ(Bytes(path), before);
+        EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+        QFile::remove(path);
+        QFile::remove(backup);
+    }
 }
 
 // On a drive that keeps no owners, modes or second names (FAT32 through
