@@ -31,7 +31,6 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <tuple>
 
 namespace {
 
@@ -219,15 +218,20 @@ std::vector<Case> Cases()
         QByteArray("Monitor\n3\n1\n0\nTour\nA\nB\n12.05.2002\n10:00:00\n0\n100\n0\n0\n100\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"
                    "Anna\nRossi\n1.1.1990\nClub\n70\n180\n50\nCarbon\n8\n0\n0\n0\n0\n0")
             .split('\n');
-    for (const auto &[name, line, unit] : {std::tuple{"tur-version-line", 3, "x"}, std::tuple{"tur-version-line-1252", 3, "\xE9"},
-                                           std::tuple{"tur-name-line", 5, "x"}, std::tuple{"tur-name-line-1252", 5, "\xE9"}}) {
-        cases.push_back({name, "tour file: one header line to the 64 MB cap",
+    struct TurCase {
+        const char *name;
+        int line;            // the line that fills the file, from 1
+        const char *unit;    // what fills it
+    };
+    for (const TurCase &t : {TurCase{"tur-version-line", 3, "x"}, TurCase{"tur-version-line-1252", 3, "\xE9"},
+                             TurCase{"tur-name-line", 5, "x"}, TurCase{"tur-name-line-1252", 5, "\xE9"}}) {
+        cases.push_back({t.name, "tour file: one header line to the 64 MB cap",
                          [=](const QString &f) {
                              QByteArray head, tail;
                              for (int i = 1; i <= turLines.size(); ++i)
-                                 if (i != line)
-                                     (i < line ? head : tail) += turLines[i - 1] + "\n";
-                             WriteRepeated(f, head + turLines[line - 1], unit, recordCap, "\n" + tail);
+                                 if (i != t.line)
+                                     (i < t.line ? head : tail) += turLines[i - 1] + "\n";
+                             WriteRepeated(f, head + turLines[t.line - 1], t.unit, recordCap, "\n" + tail);
                          },
                          ReadTur});
     }
