@@ -15,6 +15,7 @@
 #include "platform/shell/ReadLimits.h"
 #include "platform/xml/XmlDocument.h"
 #include "recordings/Hrm.h"
+#include "recordings/Tur.h"
 #include "tools/logic/TextImport.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,14 @@ QString ReadHrm(const QString &file, const QString &)
     return QStringLiteral("refused: ") + h.Failure().Text();
 }
 
+QString ReadTur(const QString &file, const QString &)
+{
+    Tur t;
+    if (t.ReadTur(file))
+        return QStringLiteral("read, %1 samples").arg(t.Samples()->Count());
+    return QStringLiteral("refused: ") + t.Failure().Text();
+}
+
 QString ReadProfile(const QString &file, const QString &)
 {
     try {
@@ -202,6 +211,30 @@ std::vector<Case> Cases()
     cases.push_back({"hrm-params-equals", ".hrm: lines of a lone \"=\" in [Params] to the 64 MB cap",
                      [=](const QString &f) { WriteRepeated(f, "[Params]\r\n", "=\n", recordCap, "[HRData]\r\n"); },
                      ReadHrm});
+    // A tour file of no records whose version line (the third, joined with
+    // the other two into the version) or tour name line (an ordinary text
+    // line) fills the file to the cap, in valid UTF-8 and in Windows-1252.
+    static const QList<QByteArray> turLines =
+        QByteArray("Monitor\n3\n1\n0\nTour\nA\nB\n12.05.2002\n10:00:00\n0\n100\n0\n0\n100\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"
+                   "Anna\nRossi\n1.1.1990\nClub\n70\n180\n50\nCarbon\n8\n0\n0\n0\n0\n0")
+            .split('\n');
+    struct TurCase {
+        const char *name;
+        int line;            // the line that fills the file, from 1
+        const char *unit;    // what fills it
+    };
+    for (const TurCase &t : {TurCase{"tur-version-line", 3, "x"}, TurCase{"tur-version-line-1252", 3, "\xE9"},
+                             TurCase{"tur-name-line", 5, "x"}, TurCase{"tur-name-line-1252", 5, "\xE9"}}) {
+        cases.push_back({t.name, "tour file: one header line to the 64 MB cap",
+                         [=](const QString &f) {
+                             QByteArray head, tail;
+                             for (int i = 1; i <= turLines.size(); ++i)
+                                 if (i != t.line)
+                                     (i < t.line ? head : tail) += turLines[i - 1] + "\n";
+                             WriteRepeated(f, head + turLines[t.line - 1], t.unit, recordCap, "\n" + tail);
+                         },
+                         ReadTur});
+    }
     cases.push_back({"profile-sections-40", "text profile: [Prog] Name=Vettaro-V4, then 8 M lines [S] (40 MB)",
                      [](const QString &f) { WriteRepeated(f, "[Prog]\r\nName=Vettaro-V4\r\n", "[S]\r\n", 40000000); },
                      ReadProfile});

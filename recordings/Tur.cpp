@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <cmath>
 
 using namespace RecordingParse;
@@ -166,7 +167,9 @@ bool Tur::parse(const QByteArray &contents, const QString &fileName)
     if (!read())
         return false;
     m_Version_Revision = line;
-    m_Version = m_Version_Major + QLatin1Char('.') + m_Version_Minor + QLatin1Char('.') + m_Version_Revision;
+    // Joined in one step: a line may be tens of megabytes long, and each
+    // join of a chain would copy it again.
+    m_Version = QString(m_Version_Major % QLatin1Char('.') % m_Version_Minor % QLatin1Char('.') % m_Version_Revision);
     if (!read())
         return false;
     m_TurName = line.trimmed().isEmpty() ? RecordingNameFromFile(fileName) : line;

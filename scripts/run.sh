@@ -5,8 +5,9 @@ set -euo pipefail
 # build runs in the source tree, the program starts back in the caller's folder.
 CALLER_DIR=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-# A user's build never fails for a warning (a newer compiler or Qt may add one).
-./scripts/setup.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
+# A user's build never fails for a warning (a newer compiler or Qt may add
+# one); test.sh builds the same way and fails on them afterwards.
+./scripts/setup.sh
 BUILD_DIR=$(cd "${VETTARO_BUILD_DIR:-build}" && pwd)
 cd "$CALLER_DIR"
 # The browser window (Qt WebEngine) refuses to start its sandbox as root, and

@@ -47,7 +47,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# Further arguments go to CMake's configure step (test.sh makes warnings errors).
+# Further arguments go to CMake's configure step. No build fails for a
+# warning (test.sh fails on the warnings the build kept, see CMakeLists.txt):
+# run.sh and test.sh configure alike, so neither rebuilds what the other built.
+# The setting is given because a build folder configured earlier may hold ON.
 BUILD_DIR=${VETTARO_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF "$@" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -2,9 +2,23 @@
 # Builds Vettaro and runs every test headless.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-# A warning fails this build, with the compiler and Qt of the release it runs
-# on: the checks keep the code free of them.
-./scripts/setup.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+./scripts/setup.sh
 BUILD_DIR=${VETTARO_BUILD_DIR:-build}
+# A warning fails the checks, with the compiler and Qt of the release they run
+# on: they keep the code free of them. Every compile kept what the compiler
+# said beside its object (scripts/record-warnings.sh), this build's or an
+# earlier one's (run.sh's) that this one did not redo. Records of objects the
+# build no longer makes (a source file removed) do not count.
+warned=$(LC_ALL=C comm -12 \
+  <(cd "$BUILD_DIR" && find . -name '*.warnings' -size +0c | sed 's|^\./||; s|\.warnings$||' | LC_ALL=C sort) \
+  <(ninja -C "$BUILD_DIR" -t targets all | sed 's/: [^:]*$//' | LC_ALL=C sort))
+if [ -n "$warned" ]; then
+  while IFS= read -r object; do
+    echo "test.sh: warnings compiling $object:"
+    cat "$BUILD_DIR/$object.warnings"
+  done <<<"$warned"
+  echo "test.sh: $(wc -l <<<"$warned") object(s) compiled with warnings (above): mend them." >&2
+  exit 1
+fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"

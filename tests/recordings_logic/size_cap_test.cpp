@@ -80,6 +80,30 @@ TEST(RecordingSizeCap, LinesAreNotKeptOneByOne)
     }
 }
 
+// A tour file's version lines are joined into its version in one step: a
+// line tens of megabytes long (one within the cap) takes no more memory than
+// any other header line, where a chain of joins copied it again and again.
+TEST(RecordingSizeCap, TourVersionLinesAreJoinedInOneStep)
+{
+    constexpr qsizetype Size = 16 * 1024 * 1024;
+    for (const char *unit : {"x", "\xE9"}) {   // valid UTF-8, and Windows-1252
+        SCOPED_TRACE(unit[0] == 'x' ? "UTF-8" : "Windows-1252");
+        const QByteArray minor = "1" + QByteArray(unit).repeated(Size);
+        const QByteArray bytes = TurFile("3", "1", "0", {TurRecord{20, 50, 100, 120, 80, 20}}, {{2, minor}});
+        Tur tur;
+        const auto peak = memorypeak::PeakGrowth([&] { EXPECT_EQ(tur.ReadTurData(bytes, QStringLiteral("x.tur")), 1); });
+        if (!peak)
+            GTEST_SKIP() << "this system cannot reset the peak of a process's memory";
+        // The line's text and the version take two bytes a character each,
+        // four times the line's length; a join in steps took twice as much.
+        EXPECT_LT(*peak, 6 * Size) << *peak / (1024 * 1024) << " MB";
+        EXPECT_EQ(tur.Version_Minor().size(), Size + 1);
+        EXPECT_EQ(tur.Version(), QStringLiteral("3.") + tur.Version_Minor() + QStringLiteral(".0"));
+        ASSERT_NE(tur.Samples(), nullptr);
+        EXPECT_EQ(tur.Samples()->Count(), 1);
+    }
+}
+
 // More samples than any recording holds (a file within the cap can hold tens
 // of millions, gigabytes once read) are refused with their own reason, and
 // the reader keeps what it had; a file at the bound is read.
