@@ -8,9 +8,13 @@ check=$1 build=$2 setup=$3
 left_out=libxlsxwriter-dev
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-bash "$setup" --list-packages | grep -qx "$left_out" || { echo "$setup does not list $left_out"; exit 1; }
+# Lists are read whole before they are searched: with pipefail, a search that
+# stops at its first match can make the listing fail on a closed pipe.
+listed=$(bash "$setup" --list-packages)
+grep -qx "$left_out" <<< "$listed" || { echo "$setup does not list $left_out"; exit 1; }
 sed "s/[[:space:]]$left_out\b//" "$setup" > "$tmp/setup.sh"
-if bash "$tmp/setup.sh" --list-packages | grep -qx "$left_out"; then
+listed=$(bash "$tmp/setup.sh" --list-packages)
+if grep -qx "$left_out" <<< "$listed"; then
   echo "could not take $left_out out of the list"; exit 1
 fi
 
@@ -22,7 +26,8 @@ echo "$out"
 [ $rc -ne 0 ] || { echo "the check passed a list without $left_out"; exit 1; }
 grep -q "^MISSING .*libxlsxwriter\.so.*$left_out" <<< "$out" \
   || { echo "the check did not name $left_out as the missing package"; exit 1; }
-if grep '^MISSING' <<< "$out" | grep -qv "$left_out"; then
+missing=$(grep '^MISSING' <<< "$out" || true)
+if grep -qv "$left_out" <<< "$missing"; then
   echo "the check named other packages as missing"; exit 1
 fi
 echo "ok: the check refuses the list without $left_out"
