@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -91,13 +90,8 @@ void frmStates::startOnNewLine()
 {
     // Every opening puts the keyboard on the empty line for a new name, never
     // on a stored state, which a name typed at once would rename. (Without a
-    // current cell the grid would take its first one.) Current, not selected,
-    // as the grid makes a cell it takes itself: a click on the line is then a
-    // plain click, after which typing opens the editor at once.
-    m_model->fetchAll();
-    const int row = m_model->rowCount() - 1;
-    if (row >= 0 && m_model->isAddRow(row))
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    // current cell the grid would take its first one.)
+    data::StandOnNewRow(m_grid, m_model, 0);
 }
 
 void frmStates::showEvent(QShowEvent *event)

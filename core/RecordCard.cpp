@@ -469,14 +469,7 @@ bool RecordCard::holdsTyping() const
     if (m_addMode)
         return m_data1->shownTexts() != m_newShown;
     // Without a record shown there is nothing a change could be stored in.
-    try {
-        dao::RecordsetPtr rs = m_data1->recordset();
-        if (!rs || rs->AtEOF() || rs->BOF())
-            return false;
-    } catch (const VbError &) {
-        return false;
-    }
-    return m_data1->dataChanged();
+    return onRecord() && m_data1->dataChanged();
 }
 
 bool RecordCard::settleTyping(bool mayCancel)
@@ -641,14 +634,19 @@ void RecordCard::setAddState(bool adding)
     onAddStateChanged(adding);
 }
 
+bool RecordCard::onRecord() const
+{
+    try {
+        const dao::RecordsetPtr rs = m_data1->recordset();
+        return rs && !rs->AtEOF() && !rs->BOF();
+    } catch (const VbError &) {
+        return false;
+    }
+}
+
 void RecordCard::Data1_Reposition()
 {
-    dao::RecordsetPtr rs = m_data1->recordset();
-    bool onRow = false;
-    try {
-        onRow = rs && !rs->AtEOF() && !rs->BOF();
-    } catch (const VbError &) {
-    }
+    const bool onRow = onRecord();
     setAddState(false);
     m_cmdAdd->setEnabled(true);
     m_cmdDelete->setEnabled(onRow);

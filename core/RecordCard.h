@@ -221,6 +221,8 @@ private:
     bool Form_KeyDown(int key);
     void Data1_Reposition();
     void setAddState(bool adding);
+    // Whether Data1 stands on a stored record (not at an end, not empty).
+    bool onRecord() const;
     // Confirm Changes: true when the record shown was stored; a refusal is told.
     bool storeChanges();
     // Asks whether to store what the card holds typed and does as answered;

@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
@@ -237,16 +236,7 @@ bool SamplePanel::commitPending(Tell when)
     return written;
 }
 
-void SamplePanel::toNewRow()
-{
-    m_model->fetchAll();   // the new row comes once every stored row is read
-    const int last = m_model->rowCount() - 1;
-    // Current but not selected: a click on it then is a click on a cell, not
-    // the start of an edit.
-    if (last >= 0 && m_model->isAddRow(last))
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(last, SampleChecks::DistanceColumn),
-                                                  QItemSelectionModel::NoUpdate);
-}
+void SamplePanel::toNewRow() { data::StandOnNewRow(m_grid, m_model, SampleChecks::DistanceColumn); }
 
 void SamplePanel::reload(const QString &card)
 {

@@ -121,26 +121,6 @@ void Swap(FileWrite::FileSwap &swap, QString &temp)
     temp.clear();
 }
 
-// Reads the copy at copy (a name through the folder's handle) back by an
-// opening of its own, as a later restore would: error 3049 naming it unless
-// it opens with connect and every page is well formed. A drive may damage
-// what is written to it (FAT32 through FUSE has been seen to).
-void CheckReadBack(const QString &copy, const QString &connect)
-{
-    bool whole = false;
-    try {
-        dao::DatabasePtr db = dao::OpenDatabase(copy, true, true, connect);
-        whole = db->IsWellFormed();
-        db->Close();
-    } catch (const VbError &) {
-        // A copy that does not even open is no whole copy: told below.
-    }
-    if (!whole)
-        RaiseError(dao::JetErr::CannotOpen, QStringLiteral("Cannot open database '%1'. It may not be a database that "
-                                                           "your application recognizes, or the file may be corrupt.")
-                                                .arg(copy));
-}
-
 // Keeps the file as it was as its backup and puts the finished copy temp in its
 // place, while held keeps the file locked. The backup is the file found:
 // a second name of it made from its handle, which costs nothing and never
@@ -161,7 +141,9 @@ MaintenanceResult PutInPlace(dao::Database &held, const QString &connect, FileWr
     backup.older = working.older;
     backup.copy = [&held, connect](const QString &to) {
         held.CopyInto(to);
-        CheckReadBack(to, connect);
+        // A drive may damage what is written to it (FAT32 through FUSE has
+        // been seen to): the copy is read back before it stands as a backup.
+        dao::CheckReadBack(to, connect);
     };
     if (!swap.replaceWith(temp, backup))
         swap.raise();

@@ -166,6 +166,11 @@ void CompactDatabase(const QString &source, const QString &destination,
 // file gets from FileWrite::FileSwap. The rebuilt copy is private (mode 0600)
 // until it takes the file's mode.
 bool RepairDatabase(const QString &path, const QString &connect = QString());
+// Reads the file back by an opening of its own, as a later restore would:
+// error 3049 naming path unless it opens with connect and every page reads
+// well formed (Database::IsWellFormed). For a copy written to a drive that
+// may damage what it is given.
+void CheckReadBack(const QString &path, const QString &connect);
 
 // Quote a text as an SQL literal with single quotes doubled ("O'Neil" -> 'O''Neil').
 // Prefer bound parameters; this is the one sanctioned literal helper.

@@ -156,13 +156,20 @@ void Database::CopyInto(const QString &destination)
 
 bool Database::NameStillHoldsFile() const { return IsOpen() && !fileMoved(d->c->h); }
 
+namespace {
+// Whether a check (PRAGMA integrity_check, quick_check) finds nothing wrong.
+bool CheckSaysOk(sqlite3 *h, const QString &pragma)
+{
+    Stmt s(h, pragma);
+    return sqlite3_step(s) == SQLITE_ROW && u8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) == QLatin1String("ok");
+}
+} // namespace
+
 bool Database::IsWellFormed() const
 {
     Conn &c = d->conn();
     try {
-        Stmt s(c.h, QStringLiteral("PRAGMA main.quick_check"));
-        return sqlite3_step(s) == SQLITE_ROW
-            && u8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) == QLatin1String("ok");
+        return CheckSaysOk(c.h, QStringLiteral("PRAGMA main.quick_check"));
     } catch (const VbError &) {
         // A schema that cannot even be read: not well formed.
         return false;
@@ -306,10 +313,7 @@ bool RepairDatabase(const QString &path, const QString &connect)
     if (!fi.exists()) RaiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     return opening(path, [&] {
         auto c = openConn(path, true, false, false);
-        auto ok = [&]() {
-            Stmt s(c->h, QStringLiteral("PRAGMA integrity_check"));
-            return sqlite3_step(s) == SQLITE_ROW && u8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) == QLatin1String("ok");
-        };
+        auto ok = [&]() { return CheckSaysOk(c->h, QStringLiteral("PRAGMA integrity_check")); };
         if (ok()) return false;
         try {
             execRaw(c->h, QStringLiteral("REINDEX"));
@@ -321,6 +325,20 @@ bool RepairDatabase(const QString &path, const QString &connect)
         rebuildFromTables(path);
         return true;
     });
+}
+
+void CheckReadBack(const QString &path, const QString &connect)
+{
+    bool whole = false;
+    try {
+        DatabasePtr db = OpenDatabase(path, true, true, connect);
+        whole = db->IsWellFormed();
+        db->Close();
+    } catch (const VbError &) {
+        // A copy that does not even open is no whole copy: told below.
+    }
+    if (!whole)
+        raiseDamaged(JetErr::CannotOpen, path);
 }
 
 QString Database::Name() const { return d->c ? d->c->path : QString(); }

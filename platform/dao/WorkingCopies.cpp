@@ -62,16 +62,6 @@ bool PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
     return true;
 }
 
-// Whether the names a and b in the folder open at dirFd hold one file (not
-// followed).
-bool SameFile(int dirFd, const QByteArray &a, const QByteArray &b)
-{
-    struct stat first {}, second {};
-    return ::fstatat(dirFd, a.constData(), &first, AT_SYMLINK_NOFOLLOW) == 0
-        && ::fstatat(dirFd, b.constData(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
-}
-
 // A new hidden name for a working copy of the file called name (a name, no
 // folder): ".<name>.<tag>-<16 hex digits>.tmp". tag says what builds it
 // ("compact"). Random, not looked up: whoever makes a file by it makes it only
@@ -165,7 +155,7 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     // before, and none is left; the name goes without the file being opened.
     // Before the copy, which is how a later run would know.
     for (const QString &hex : std::as_const(unfinished))
-        if (!aside.contains(hex) && SameFile(dirFd, backup, QFile::encodeName(name))) {
+        if (!aside.contains(hex) && files::SameFile(dirFd, backup.constData(), QFile::encodeName(name).constData())) {
             ::unlinkat(dirFd, backup.constData(), 0);
             break;
         }

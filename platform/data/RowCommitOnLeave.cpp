@@ -8,6 +8,14 @@
 
 namespace data {
 
+void StandOnNewRow(QAbstractItemView *grid, RecordsetModel *model, int column)
+{
+    model->fetchAll();   // the new row comes once every stored row is read
+    const int row = model->rowCount() - 1;
+    if (row >= 0 && model->isAddRow(row))
+        grid->selectionModel()->setCurrentIndex(model->index(row, column), QItemSelectionModel::NoUpdate);
+}
+
 RowCommitOnLeave::RowCommitOnLeave(QAbstractItemView *grid, RecordsetModel *model)
     : QObject(grid), m_grid(grid), m_model(model)
 {

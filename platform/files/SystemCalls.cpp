@@ -47,15 +47,20 @@ void GiveOwner(int fd, uid_t owner, gid_t group)
         (void)g_calls.fchown(fd, uid_t(-1), group);
 }
 
+bool SameFile(int dirFd, const char *a, const char *b)
+{
+    struct stat first {}, second {};
+    return ::fstatat(dirFd, a, &first, AT_SYMLINK_NOFOLLOW) == 0 && ::fstatat(dirFd, b, &second, AT_SYMLINK_NOFOLLOW) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 int RenameOver(int dirFd, const char *from, const char *to)
 {
-    struct stat moved {}, replaced {};
+    struct stat moved {};
     if (::fstatat(dirFd, from, &moved, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    const bool sameFile = ::fstatat(dirFd, to, &replaced, AT_SYMLINK_NOFOLLOW) == 0
-                          && replaced.st_dev == moved.st_dev && replaced.st_ino == moved.st_ino;
     // A rename between two names of one file does nothing: the first goes.
-    if (sameFile)
+    if (SameFile(dirFd, from, to))
         return ::unlinkat(dirFd, from, 0) == 0 ? 0 : errno;
     if (g_calls.renameat(dirFd, from, dirFd, to) == 0)
         return 0;

@@ -48,6 +48,10 @@ int GiveMode(int fd, mode_t mode);
 // the user cannot give away stays the user's.
 void GiveOwner(int fd, uid_t owner, gid_t group);
 
+// Whether the names a and b in the folder open at dirFd hold one file (the
+// same device and inode; links not followed).
+bool SameFile(int dirFd, const char *a, const char *b);
+
 // Puts the file at from in the place of the file at to, both names in the
 // folder open at dirFd: 0, or the errno of the failure. One rename where the
 // drive takes it; where it refuses (a drive through FUSE may refuse every
