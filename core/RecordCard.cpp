@@ -126,6 +126,7 @@ RecordCard::~RecordCard()
     // The card class has run its closing steps (unloadOnce) by now; what is
     // left is a window deleted before it was loaded.
     m_unloaded = true;
+    disconnect(m_coverWatch);
 }
 
 QWidget *RecordCard::Control(const QString &name) const
@@ -155,7 +156,7 @@ void RecordCard::addPanel(QWidget *panel)
     QSizePolicy policy = m_card->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     m_card->setSizePolicy(policy);
-    connect(qApp, &QApplication::focusChanged, this, &RecordCard::keepKeyboardOffCover);
+    m_coverWatch = connect(qApp, &QApplication::focusChanged, this, &RecordCard::keepKeyboardOffCover);
 }
 
 namespace {

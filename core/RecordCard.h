@@ -262,6 +262,10 @@ private:
     std::vector<QWidget *> m_panels;
     QPointer<QWidget> m_opener;      // had the keyboard when the card was covered
     QPointer<QWidget> m_panelOnTop;  // the panel shown last
+    // The application's focus changes, watched while the card has panels;
+    // dropped as the card's destruction begins, since a window deleted while
+    // active loses the keyboard only in ~QWidget, after this part is gone.
+    QMetaObject::Connection m_coverWatch;
     std::vector<std::pair<QString, QWidget *>> m_bound;
 
     int m_recordTotal = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/data/RecordsetModel.h"
 
+#include <QPointer>
 #include <QTableView>
 
 namespace {
@@ -216,4 +217,22 @@ TEST_P(PanelCover, ShiftSpaceThenDeleteDeletesASample)
     EXPECT_EQ(Samples(climb, QStringLiteral("Colle")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [DistParz] = 2").arg(CardWindowTest::Samples(climb))), 0);
     EXPECT_EQ(w.SampleTotal(), 1);
+}
+
+// A card deleted while it is the active window with a panel open (as the
+// program's shutdown deletes its cards) loses the keyboard only once its card
+// part is gone: nothing of that part may run then (the sanitizer build stops
+// on it).
+TEST_P(PanelCover, ACardDeletedWhileActiveRunsNothingOfItsCardPart)
+{
+    const bool climb = GetParam();
+    AddCard(climb, QStringLiteral("Colle"));
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    OpenSamplesByEnter();
+    ASSERT_EQ(Keyboard(), Ctl<QTableView>("DBGrid1")) << Name(Keyboard());
+    QPointer<QWidget> window(&w);
+    DeleteWindow();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(Keyboard(), nullptr) << Name(Keyboard());
 }
