@@ -39,6 +39,7 @@
 #include <functional>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 // The backup the tools keep beside path (dao::BackupName of its name).
@@ -1546,4 +1547,77 @@ TEST_F(MaintenanceTest, WithoutProcTheToolsSaySo)
     EXPECT_EQ(files::Words(files::Cause::NoProcFolder), QStringLiteral("needs the system folder /proc, which is not available"));
     EXPECT_EQ(Bytes(path), before);
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// In a shared sticky folder owned by another account, that account plants
+// what looks like an older backup a cut-off compaction of the user's set
+// aside (a database of its own, or any file) with the copy that marks the
+// run: the user's next opening, repair and compaction never put it at the
+// backup's name, nor give up the user's backup for it, and say nothing of
+// it. Run by root and by a plain account (whose rename of another account's
+// file the sticky folder refuses).
+TEST_F(MaintenanceTest, APlantedOlderBackupNeverReplacesTheUsersBackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's files can only be made by root";
+    constexpr uid_t kUser = 4000, kOther = 4001;
+    const QString shared = Path(QStringLiteral("shared"));
+    const QString path = shared + QStringLiteral("/club.mdb"), backup = shared + QStringLiteral("/club.bak");
+    const QString older = shared + QStringLiteral("/.club.mdb.old-0123456789abcdef.tmp");
+    const QString marker = shared + QStringLiteral("/.club.mdb.compact-0123456789abcdef.tmp");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    for (const uid_t user : {uid_t(0), kUser}) {
+        for (const mode_t planted : {mode_t(0666), mode_t(0644)}) {
+            SCOPED_TRACE(QStringLiteral("user %1, planted file %2").arg(user).arg(planted, 0, 8).toStdString());
+            QDir(shared).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(shared));
+            ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), kOther, kOther), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+            MakeClimbs(path);
+            Write(backup, "the user's backup");
+            for (const QString &own : {path, backup})
+                ASSERT_EQ(::chown(QFile::encodeName(own).constData(), user, user), 0);
+            const auto plant = [&](const QString &at, const QByteArray &bytes) {
+                if (QFileInfo::exists(at))
+                    return;
+                Write(at, bytes);
+                ASSERT_EQ(::chown(QFile::encodeName(at).constData(), kOther, kOther), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), planted), 0);
+            };
+            plant(older, "a database of another account's");
+            const auto asUser = [&](const std::function<QString()> &body) {
+                return user == 0 ? body() : TestFiles::AsAccount(kUser, kUser, {}, body);
+            };
+            const auto said = [](const MaintenanceResult &r) {
+                return r.status == MaintenanceResult::Done ? QStringLiteral("done") : r.description;
+            };
+            const std::pair<const char *, std::function<QString()>> steps[] = {
+                {"opening",
+                 [&] {
+                     if (user != 0)   // the opening's sweep, as the plain account
+                         return QString::number(dao::RemoveStaleWorkingCopies(path));
+                     const int opened = OpenDb(path);
+                     CloseDb();
+                     return QString::number(opened == 1 ? 0 : -1);
+                 }},
+                {"repair", [&] { return said(repairFile(path)); }},
+                {"compaction", [&] { return said(compactFile(path, dao::DefaultConnect())); }},
+            };
+            for (const auto &[name, step] : steps) {
+                SCOPED_TRACE(name);
+                plant(marker, QByteArray());
+                const QString result = asUser(step);
+                EXPECT_TRUE(result == QLatin1String("done") || result == QLatin1String("0") || result == QLatin1String("1"))
+                    << result.toStdString();
+                EXPECT_EQ(Bytes(older).toStdString(), "a database of another account's") << "the planted file is left alone";
+                EXPECT_EQ(StatOf(backup).st_uid, user);
+                EXPECT_EQ(StatOf(backup).st_nlink, 1u);
+                if (std::string_view(name) == "compaction")
+                    EXPECT_EQ(Climbs(backup), kClimbs) << "the backup is the file before the compaction";
+                else
+                    EXPECT_EQ(Bytes(backup).toStdString(), "the user's backup");
+                EXPECT_EQ(Climbs(path), kClimbs);
+            }
+        }
+    }
 }
