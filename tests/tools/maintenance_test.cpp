@@ -1349,6 +1349,10 @@ TEST_F(MaintenanceTest, RenamesRefusedDuringACompactionKeepTheOlderBackup)
         EXPECT_EQ(r.description, files::FailureText(path, files::Cause::NotSupportedByDrive));
         if (undoRefused) {
             EXPECT_FALSE(Leftovers().filter(QStringLiteral(".club.mdb.compact-")).isEmpty()) << "the copy stays";
+        } else {
+            // Undone by the failed run itself, with the steps' own fallbacks.
+            EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+            EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
         }
 
         // The next opening, on the same drive.
