@@ -495,6 +495,32 @@ TEST_F(MaintenanceTest, RepairRebuildsDamagedIndexesKeepingEveryRow)
     }
 }
 
+// A repair whose rebuilt copy the drive will not rename (a drive through
+// FUSE may refuse every rename) tells that cause, as compaction does on the
+// same drive, and leaves the file as it was with nothing beside it.
+TEST_F(MaintenanceTest, ARepairOnADriveWithoutRenamesSaysWhy)
+{
+    const QString path = MakeDb(QStringLiteral("damaged.mdb"), dao::DefaultConnect(), 400);
+    ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0A), 0);
+    const QByteArray damaged = Bytes(path);
+    FileWrite::SystemCalls calls;
+    calls.renameat = [](int, const char *, int, const char *) {
+        errno = ENOSYS;
+        return -1;
+    };
+    calls.renameat2 = [](int, const char *, int, const char *, unsigned) {
+        errno = ENOSYS;
+        return -1;
+    };
+    const FileWrite::SystemCalls system = FileWrite::SetSystemCallsForTests(calls);
+    const MaintenanceResult r = repairFile(path);
+    FileWrite::SetSystemCallsForTests(system);
+    EXPECT_EQ(r.status, MaintenanceResult::Error);
+    EXPECT_EQ(r.description.toStdString(), files::FailureText(path, files::Cause::NotSupportedByDrive).toStdString());
+    EXPECT_EQ(Bytes(path), damaged);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(MaintenanceTest, CompactionKeepsTheFilesPermissions)
 {
     for (const auto mode : {std::filesystem::perms(0600), std::filesystem::perms(0444), std::filesystem::perms(0664)}) {
@@ -1412,12 +1438,17 @@ namespace {
 // While alive, the database engine's writes to the working files whose names
 // hold marker put zeros on the drive in place of every page but the first, as
 // a drive that damages what it is given does (FAT32 through FUSE has been
-// seen to): the copy is written, but reads back malformed.
+// seen to): the copy is written, but reads back malformed. With oneByte, the
+// drive changes a single byte instead, the last letter of the first "Stelvio"
+// it is given: an indexed value that no longer matches its index, on pages
+// that are each well formed.
 class DamagingDrive {
 public:
-    explicit DamagingDrive(const char *marker)
+    explicit DamagingDrive(const char *marker, bool oneByte = false)
     {
         s_marker = marker;
+        s_oneByte = oneByte;
+        s_changed = false;
         m_vfs = sqlite3_vfs_find(nullptr);
         s_write = m_vfs->xGetSystemCall(m_vfs, "write");
         s_pwrite = m_vfs->xGetSystemCall(m_vfs, "pwrite");
@@ -1446,7 +1477,15 @@ private:
         const QByteArray file(name, n > 0 ? n : 0);
         if (offset < 4096 || size > size_t(zeros.size()) || !file.contains(s_marker) || !file.endsWith(".tmp"))
             return data;
-        return zeros.constData();
+        if (!s_oneByte)
+            return zeros.constData();
+        static QByteArray kept;
+        kept = QByteArray(static_cast<const char *>(data), qsizetype(size));
+        if (const qsizetype at = kept.indexOf("Stelvio"); at >= 0 && !s_changed) {
+            kept[at + 6] = 'a';
+            s_changed = true;
+        }
+        return kept.constData();
     }
     static ssize_t Write(int fd, const void *data, size_t size)
     {
@@ -1459,6 +1498,7 @@ private:
         return call(fd, Kept(fd, data, size, offset), size, offset);
     }
     static inline QByteArray s_marker;
+    static inline bool s_oneByte = false, s_changed = false;
     static inline sqlite3_syscall_ptr s_write = nullptr, s_pwrite = nullptr, s_pwrite64 = nullptr;
     sqlite3_vfs *m_vfs = nullptr;
 };
@@ -1478,10 +1518,12 @@ TEST_F(MaintenanceTest, ACopyTheDriveDamagedIsToldAndTheFileKept)
         const char *what;
         Tool tool;
         const char *copy;   // the working copy damaged
+        bool oneByte;       // one indexed value changed, every page well formed
     } cases[] = {
-        {"the repair's copy", Repair, ".club.mdb.repair-"},
-        {"the conversion's copy", Convert, ".club.mdb.convert-"},
-        {"the backup copied where the drive has no second names", Compact, ".club.mdb.bak-"},
+        {"the repair's copy", Repair, ".club.mdb.repair-", false},
+        {"the conversion's copy", Convert, ".club.mdb.convert-", false},
+        {"the backup copied where the drive has no second names", Compact, ".club.mdb.bak-", false},
+        {"one byte of the backup copied where the drive has no second names", Compact, ".club.mdb.bak-", true},
     };
     const QString path = Path(QStringLiteral("club.mdb")), backup = Path(QStringLiteral("club.bak"));
     for (const auto &c : cases) {
@@ -1497,7 +1539,7 @@ TEST_F(MaintenanceTest, ACopyTheDriveDamagedIsToldAndTheFileKept)
             std::optional<DriveWithoutOwners> fat;
             if (c.tool == Compact)
                 fat.emplace();
-            DamagingDrive drive(c.copy);
+            DamagingDrive drive(c.copy, c.oneByte);
             r = c.tool == Repair ? repairFile(path) : c.tool == Convert ? convertFile(path) : compactFile(path, dao::DefaultConnect());
         }
         EXPECT_EQ(r.status, MaintenanceResult::Error);
