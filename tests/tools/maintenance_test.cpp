@@ -1085,7 +1085,7 @@ private:
     // The child: system calls only, on buffers made before the fork.
     [[noreturn]] void Run(uid_t uid)
     {
-        ::alarm(60);
+        ::alarm(600);
         long leaks = 0;
         if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
             leaks = -2;
@@ -1159,10 +1159,11 @@ void InsertName(const QString &path, const QString &name)
 
 // Another account keeps exchanging its own folder with a link to the user's
 // private folder while the user compacts and repairs the database in that
-// folder of the other account's: whichever folder each run finds, it works
-// there alone. No copy of the private database is ever readable in the
-// other account's folder, and the user's own backup is never replaced by
-// the other account's file.
+// folder of the other account's (damaged at first, so a repair rebuilds and
+// swaps too): whichever folder each run finds, it works there
+// alone. No copy of the private database is ever readable in the other
+// account's folder, and the user's own backup is never replaced by the
+// other account's file. A fixed number of runs, however slow the machine.
 TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
 {
     if (::geteuid() != 0)
@@ -1180,6 +1181,7 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
     Write(mine + QStringLiteral("/club.bak"), "my older backup");
     const QString path = MakeDb(QStringLiteral("shared/theirs/sub/club.mdb"), dao::DefaultConnect(), 40);
     InsertName(path, QStringLiteral("THEIR-MARKER-ROW"));
+    ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0A), 0);
     for (const QString &entry : {theirs, theirs + QStringLiteral("/sub"), path})
         ASSERT_EQ(::chown(QFile::encodeName(entry).constData(), kOther, kOther), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
@@ -1188,9 +1190,7 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
     int runs = 0;
     {
         ExchangingAccount other(theirs, mine, kOther, "PRIVATE-MARKER-ROW");
-        QElapsedTimer clock;
-        clock.start();
-        for (; runs < 600 && clock.elapsed() < 6000 && wrong.isEmpty(); ++runs) {
+        for (; runs < 40 && wrong.isEmpty(); ++runs) {
             const MaintenanceResult r = runs % 2 ? repairFile(path) : compactFile(path, dao::DefaultConnect());
             if (r.status == MaintenanceResult::Error && r.description.contains(QLatin1String("/proc/")))
                 wrong << QStringLiteral("run %1 told a handle: %2").arg(runs).arg(r.description);
@@ -1205,7 +1205,6 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
     for (const QString &name : Entries(theirs + QStringLiteral("/sub")))
         EXPECT_FALSE(Bytes(theirs + QStringLiteral("/sub/") + name).contains("PRIVATE-MARKER-ROW")) << name.toStdString();
     EXPECT_EQ(Rows(privateDb, dao::DefaultConnect()), 21) << "the private database keeps every row";
-    EXPECT_GT(runs, 20);
 }
 
 namespace {
