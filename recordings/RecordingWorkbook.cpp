@@ -101,13 +101,16 @@ bool WriteRecordingWorkbook(const QString &Path, const QString &recordingName, c
     if (n + 1 > 1048576)
         return fail(QStringLiteral("more than 1,048,575 samples"));
 
-    // libxlsxwriter writes the file by name: it writes the safe writer's new
-    // file, which replaces the target only once complete and synced.
+    // libxlsxwriter opens the file by name when the workbook is closed: it
+    // gets the safe writer's new file through the writer's own handle, so
+    // whatever another account puts at the new file's name meanwhile, the
+    // library writes the file the writer holds, which replaces the target
+    // only once complete and synced.
     FileWrite::SafeFileWriter out(Path);
-    if (!out.open())
+    const QString held = out.handlePath();
+    if (held.isEmpty())
         return fail(out.errorText());
-    const QString tempName = out.temporaryPath();
-    const QByteArray tempPath = QFile::encodeName(tempName);
+    const QByteArray tempPath = QFile::encodeName(held);
 
     lxw_workbook *wb = workbook_new(tempPath.constData());
     if (!wb)
@@ -189,7 +192,7 @@ bool WriteRecordingWorkbook(const QString &Path, const QString &recordingName, c
     if (err != LXW_NO_ERROR)
         return fail(FileWrite::Cause(Path, refusal, QString()));
     // A workbook cut short by a failed write lacks the archive's closing record.
-    if (!EndsAsZipArchive(tempName))
+    if (!EndsAsZipArchive(held))
         return fail(FileWrite::Cause(Path, 0, QStringLiteral("incomplete workbook")));
     if (!out.commit())
         return fail(out.errorText());

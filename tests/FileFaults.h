@@ -8,10 +8,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -223,5 +226,77 @@ inline QString AsAccount(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
         return QStringLiteral("the child died: ") + QString::fromUtf8(said);
     return QString::fromUtf8(said);
 }
+
+// Puts a link to target at the name at (a new file that just appeared) in
+// one step, a link made beside it and renamed over it, as another account
+// watching a folder it may write does: as the plain account uid where the
+// tests run as root (the folder must let that account write), else as this
+// user. "planted", or why not.
+inline QString PlantLink(const QString &at, const QString &target, uid_t uid)
+{
+    const auto plant = [&] {
+        const QString beside = QFileInfo(at).dir().filePath(QStringLiteral(".planted-link"));
+        if (::symlink(Native(target).constData(), Native(beside).constData()) != 0)
+            return QStringLiteral("no link: ") + QString::fromLocal8Bit(std::strerror(errno));
+        if (::rename(Native(beside).constData(), Native(at).constData()) != 0) {
+            const int e = errno;
+            ::unlink(Native(beside).constData());
+            return QStringLiteral("not renamed: ") + QString::fromLocal8Bit(std::strerror(e));
+        }
+        return QStringLiteral("planted");
+    };
+    return ::geteuid() == 0 ? AsAccount(uid, gid_t(uid), {}, plant) : plant();
+}
+
+// A folder another account may write (its own, open to the user; where the
+// tests run as root, the plain account otherAccount's) and, in a private
+// folder of the user's, a file whose bytes must stay as they are. While it
+// lives, every new file a writer makes in the shared folder has a link to
+// that private file put at its name the moment it appears.
+class PlantedFolder {
+public:
+    static constexpr uid_t otherAccount = 4001;
+    static constexpr const char *secret = "the user's private notes";
+
+    PlantedFolder()
+    {
+        ::chmod(Native(m_dir.path()).constData(), 0755);
+        m_shared = m_dir.filePath(QStringLiteral("shared"));
+        m_private = m_dir.filePath(QStringLiteral("private"));
+        m_file = m_private + QStringLiteral("/notes.txt");
+        QDir().mkpath(m_shared);
+        QDir().mkpath(m_private);
+        if (::geteuid() == 0)
+            (void)::chown(Native(m_shared).constData(), otherAccount, otherAccount);
+        ::chmod(Native(m_shared).constData(), 0777);
+        ::chmod(Native(m_private).constData(), 0700);
+        QFile f(m_file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(secret);
+        f.close();
+        ::chmod(Native(m_file).constData(), 0600);
+        FileWrite::SetNewFileHookForTests([this](const QString &made) {
+            if (made.startsWith(m_shared + QLatin1Char('/')))
+                m_planted << PlantLink(made, m_file, otherAccount);
+        });
+    }
+    ~PlantedFolder() { FileWrite::SetNewFileHookForTests({}); }
+    PlantedFolder(const PlantedFolder &) = delete;
+    PlantedFolder &operator=(const PlantedFolder &) = delete;
+
+    QString shared() const { return m_shared; }
+    // What each planting said ("planted").
+    QStringList planted() const { return m_planted; }
+    // The private file as it was, and nothing new beside it.
+    bool privateUntouched() const
+    {
+        return ReadAll(m_file) == secret && Entries(m_private) == QStringList{QStringLiteral("notes.txt")};
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_shared, m_private, m_file;
+    QStringList m_planted;
+};
 
 } // namespace TestFiles

@@ -167,9 +167,9 @@ void CompactDatabase(const QString &source, const QString &destination,
 // until it takes the file's mode.
 bool RepairDatabase(const QString &path, const QString &connect = QString());
 // Reads the file back by an opening of its own, as a later restore would:
-// error 3049 naming path unless it opens with connect and every page reads
-// well formed (Database::IsWellFormed). For a copy written to a drive that
-// may damage what it is given.
+// error 3049 naming path unless it opens with connect and passes SQLite's
+// full integrity check (every page well formed and every index matching its
+// table). For a copy written to a drive that may damage what it is given.
 void CheckReadBack(const QString &path, const QString &connect);
 
 // Quote a text as an SQL literal with single quotes doubled ("O'Neil" -> 'O''Neil').

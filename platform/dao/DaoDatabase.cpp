@@ -279,13 +279,19 @@ void rebuildFromTables(const QString &path)
         // The rebuilt file takes the file's mode, then its place.
         const QByteArray freshName = QFile::encodeName(QFileInfo(fresh).fileName());
         struct stat st {};
+        // A failure is told by its cause (a drive that has no renames says so).
         const int fd = ::openat(folder.fd, freshName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        const bool moded = fd >= 0 && ::fstatat(folder.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                           && files::GiveMode(fd, st.st_mode) == 0;
+        int refusal = fd < 0 ? errno : 0;
+        if (!refusal && ::fstatat(folder.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            refusal = errno;
+        if (!refusal)
+            refusal = files::GiveMode(fd, st.st_mode);
         if (fd >= 0)
             ::close(fd);
-        if (!moded || files::Calls().renameat(folder.fd, freshName.constData(), folder.fd, name.constData()) != 0)
-            RaiseError(75, QStringLiteral("Path/File access error: cannot replace '%1'.").arg(path));
+        if (!refusal && files::Calls().renameat(folder.fd, freshName.constData(), folder.fd, name.constData()) != 0)
+            refusal = errno;
+        if (refusal)
+            RaiseError(75, files::FailureText(path, files::CauseOfAnyErrno(refusal)));
     } catch (const VbError &e) {
         discard();
         // A disk that filled, or a file that could not be written or
@@ -331,8 +337,11 @@ void CheckReadBack(const QString &path, const QString &connect)
 {
     bool whole = false;
     try {
+        // The full check, as a built copy gets it: beside the structure of
+        // every page, each index against its table, so a changed byte in a
+        // row's indexed value is found too.
         DatabasePtr db = OpenDatabase(path, true, true, connect);
-        whole = db->IsWellFormed();
+        whole = CheckSaysOk(db->impl()->conn().h, QStringLiteral("PRAGMA integrity_check"));
         db->Close();
     } catch (const VbError &) {
         // A copy that does not even open is no whole copy: told below.

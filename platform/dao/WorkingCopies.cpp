@@ -62,6 +62,18 @@ bool PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
     return true;
 }
 
+// Whether the file at older is an older backup a swap of the database
+// (whose stat is database) set aside: a regular file of the database's
+// owner with no other name. Anything else at that name was put there by
+// someone else (another account that may write the folder), and is left
+// alone: never put at the backup's name, never removed.
+bool SetAsideByOwner(int dirFd, const QByteArray &older, const struct stat &database)
+{
+    struct stat st {};
+    return ::fstatat(dirFd, older.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+        && st.st_nlink == 1 && st.st_uid == database.st_uid;
+}
+
 // A new hidden name for a working copy of the file called name (a name, no
 // folder): ".<name>.<tag>-<16 hex digits>.tmp". tag says what builds it
 // ("compact"). Random, not looked up: whoever makes a file by it makes it only
@@ -134,20 +146,28 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     const QRegularExpression built = HiddenNames(name, QLatin1String(kBuilt));
     const QRegularExpression older = HiddenNames(name, QStringLiteral("old"));
     const QByteArray backup = QFile::encodeName(BackupName(name));
+    struct stat database {};
+    const bool databaseFound = ::fstatat(dirFd, QFile::encodeName(name).constData(), &database, AT_SYMLINK_NOFOLLOW) == 0;
     QSet<QString> unfinished, aside, stuck;
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry)); m.hasMatch())
             unfinished.insert(m.captured(2));
-    QSet<QByteArray> putBack;
+    QSet<QByteArray> spared;   // put back, or left alone: not removed below
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = older.match(QFile::decodeName(entry));
             m.hasMatch() && unfinished.contains(m.captured(2))) {
+            // Left alone, with nothing said: the user's own files are not
+            // touched for it.
+            if (!databaseFound || !SetAsideByOwner(dirFd, entry, database)) {
+                spared.insert(entry);
+                continue;
+            }
             aside.insert(m.captured(2));
             // Where the drive refuses even that, the copy stays with it: by
             // the copy a later opening still knows to put it back.
             if (!PutBack(dirFd, entry, backup))
                 stuck.insert(m.captured(2));
-            putBack.insert(entry);
+            spared.insert(entry);
         }
     // A first backup (no older one set aside) that took the backup's name
     // as a second name of the database itself is no backup: it would change
@@ -165,7 +185,7 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     // name without opening it (closing a descriptor would drop our lock).
     int removed = 0;
     for (const QByteArray &entry : found) {
-        if (putBack.contains(entry))
+        if (spared.contains(entry))
             continue;
         if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry));
             m.hasMatch() && stuck.contains(m.captured(2)))

@@ -64,6 +64,11 @@ int RenameOver(int dirFd, const char *from, const char *to)
         return ::unlinkat(dirFd, from, 0) == 0 ? 0 : errno;
     if (g_calls.renameat(dirFd, from, dirFd, to) == 0)
         return 0;
+    // Only a drive that has no renames takes the steps below; a refusal of
+    // any other kind (permission: another account's file in a sticky folder)
+    // leaves both names as they are.
+    if (const int e = errno; !Unsupported(e))
+        return e;
     if (::unlinkat(dirFd, to, 0) != 0 && errno != ENOENT)
         return errno;
     if (g_calls.linkat(dirFd, from, dirFd, to, 0) != 0)

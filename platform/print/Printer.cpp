@@ -143,17 +143,21 @@ bool Printer::OpenOutput(QString *why)
     }
     // The writer takes ".." on the folder it reaches, as the system does.
     auto output = std::make_unique<FileWrite::SafeFileWriter>(target);
-    if (!output->open()) {
+    const QString held = output->handlePath();
+    if (held.isEmpty()) {
         if (why)
             *why = output->errorText();
         FinishOutputFile(false);
         return false;
     }
-    // The PDF writer opens the writer's new file by its name and fills it;
-    // the printer gets its own name back when the document ends.
+    // The PDF writer opens the file by name and fills it: it gets the
+    // writer's new file through the writer's own handle, never by the new
+    // file's name, which another account that may write the folder could
+    // turn into a link meanwhile. The printer gets its own name back when
+    // the document ends.
     m_outputTarget = target;
     m_namedFile = named;
-    m_printer->setOutputFileName(output->temporaryPath());
+    m_printer->setOutputFileName(held);
     m_output = std::move(output);
     return true;
 }
@@ -216,7 +220,7 @@ void Printer::FinishOutputFile(bool keep)
     // old one is kept whole until the new one is complete.
     int e = 0;
     QString why;
-    if (!PdfComplete(output->temporaryPath(), &e))
+    if (!PdfComplete(output->handlePath(), &e))
         why = FileWrite::FailureText(target, FileWrite::Cause(target, e, QString()));   // judged while the new file still fills the disk
     else if (output->commit())
         return;

@@ -30,6 +30,9 @@ namespace FileWrite {
 
 namespace {
 
+// Set by tests only (SetNewFileHookForTests).
+std::function<void(const QString &)> g_newFileHook;
+
 // The errno whose system text the file object passed on, or 0.
 int ErrnoOfText(const QString &text)
 {
@@ -332,6 +335,8 @@ QList<QByteArray> ListedLeftovers(int dirFd, const QString &folder, const QByteA
 
 } // namespace
 
+void SetNewFileHookForTests(std::function<void(const QString &newFile)> hook) { g_newFileHook = std::move(hook); }
+
 SafeFileWriter::SafeFileWriter(const QString &path, Mode mode)
     : m_path(path), m_mode(mode)
 {
@@ -526,6 +531,8 @@ bool SafeFileWriter::open()
     if (m_fd < 0)
         return fail(EEXIST);
     m_temp = InFolder(m_folder, m_tempName);
+    if (g_newFileHook)
+        g_newFileHook(m_temp);
     // What writes of this target killed midway left: nobody holds them. The
     // rest of the 16 names are tried; any other name is looked for in the
     // folder after taking a random name, else in the folder's list of the run.
@@ -540,6 +547,17 @@ bool SafeFileWriter::open()
             if (name != Native(m_tempName))
                 leftovers::RemoveIfUnheld(m_dir, name.constData());
     return true;
+}
+
+QString SafeFileWriter::handlePath()
+{
+    if (!open())
+        return QString();
+    if (!files::ThroughHandleWorks(m_fd)) {
+        failAt(m_path, files::Cause::NoProcFolder);
+        return QString();
+    }
+    return files::ThroughHandle(m_fd);
 }
 
 bool SafeFileWriter::write(const char *data, qint64 size)

@@ -59,6 +59,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -139,9 +140,18 @@ public:
     // that took its name since); the target stays as it was.
     void cancel();
 
-    // The new file's name, for a library that writes a file by name itself:
-    // it may replace the content, and commit() then syncs and renames it.
+    // The new file's name in its folder (for messages and tests). Never
+    // hand it to a library that opens the file itself: another account that
+    // may write the folder can put a link at that name in the meantime.
     QString temporaryPath() const { return m_temp; }
+    // For a library that writes or reads a file by name itself: a name of
+    // the new file through this writer's own handle of it
+    // ("/proc/self/fd/<n>"), which reaches the very file the writer made and
+    // holds, whatever stands at its name in the folder by then. The library
+    // may replace the content; commit() then syncs and renames it. Opens the
+    // new file first where open() was not called; empty after a failure, and
+    // where the system has no /proc (the writer then fails with that cause).
+    QString handlePath();
     // The file the rename replaces, by a path without links (in Shared mode
     // the file a link at the name leads to).
     QString targetPath() const { return m_target; }
@@ -208,5 +218,10 @@ bool CopyWhole(const QString &source, const QString &target, QString *error = nu
 // rename, or to answer as a drive without owners, modes or second names.
 using files::SetSystemCallsForTests;
 using files::SystemCalls;
+
+// A test seam: called with the new file's path the moment a writer has made
+// and locked it, before anything is written, as another account watching
+// the folder sees the name appear; an empty function ends it.
+void SetNewFileHookForTests(std::function<void(const QString &newFile)> hook);
 
 } // namespace FileWrite

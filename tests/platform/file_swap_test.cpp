@@ -5,6 +5,7 @@
 // a failed sync leaves the file as it was.
 #include "FileFaults.h"
 #include "platform/error/VbError.h"
+#include "platform/files/SystemCalls.h"
 #include "platform/shell/FileSwap.h"
 
 #include <QDir>
@@ -13,8 +14,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -287,5 +290,37 @@ TEST(FileSwap, TheBackupIsTheFileFoundAndAnOlderOneGoesOnlyWithTheSwap)
                                                    : QStringList({".club.mdb.compact.tmp", "club.mdb"}));
             EXPECT_FALSE(swap.keptBackup());
         }
+    }
+}
+
+// A file put in the place of another where the drive refuses renames: only a
+// drive that has no renames (the call not supported) gets the steps that
+// remove the file at the name first; any other refusal, as the permission a
+// sticky folder denies for another account's file, leaves both names as
+// they were and is told.
+TEST(FileSwap, RenameOverFallsBackOnlyWhereTheDriveHasNoRenames)
+{
+    static int refusal = 0;
+    for (const int e : {ENOSYS, EOPNOTSUPP, EPERM, EACCES}) {
+        SCOPED_TRACE(std::strerror(e));
+        QTemporaryDir dir;
+        Put(dir.filePath(QStringLiteral("older")), "older backup", 0600);
+        Put(dir.filePath(QStringLiteral("club.bak")), "backup", 0600);
+        refusal = e;
+        FileWrite::SystemCalls calls;
+        calls.renameat = [](int, const char *, int, const char *) {
+            errno = refusal;
+            return -1;
+        };
+        const FileWrite::SystemCalls system = FileWrite::SetSystemCallsForTests(calls);
+        const int dirFd = ::open(Native(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int result = files::RenameOver(dirFd, "older", "club.bak");
+        ::close(dirFd);
+        FileWrite::SetSystemCallsForTests(system);
+        const bool noRenames = e == ENOSYS || e == EOPNOTSUPP;
+        EXPECT_EQ(result, noRenames ? 0 : e);
+        EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("club.bak"))), noRenames ? "older backup" : "backup");
+        EXPECT_EQ(Entries(dir.path()), noRenames ? QStringList{QStringLiteral("club.bak")}
+                                                 : QStringList({QStringLiteral("club.bak"), QStringLiteral("older")}));
     }
 }

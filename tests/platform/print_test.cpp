@@ -438,3 +438,29 @@ TEST(Printer, CancelledFileAndInstalledPrinter)
     EXPECT_TRUE(installed.asked.isEmpty());
     EXPECT_TRUE(p.OutputFileName().isEmpty());
 }
+
+// Another account that may write the folder puts a link to a private file of
+// the user's at the print's new file the moment it appears: the PDF writer
+// still fills only the file the writer made, so the private file keeps its
+// bytes and nothing is made beside it; the print, whose new file was taken
+// from its name, fails and says so.
+TEST(Printer, ALinkPlantedAtTheNewFileIsNeverWrittenThrough)
+{
+    TestFiles::PlantedFolder folder;
+    const QString pdf = folder.shared() + QStringLiteral("/card.pdf");
+    QString error;
+    {
+        Printer p;
+        p.SetOutputFileName(pdf);
+        try {
+            p.Print(QStringLiteral("Printed card"));
+            p.EndDoc();
+        } catch (const VbError &e) {
+            error = e.Description();
+        }
+    }
+    ASSERT_EQ(folder.planted(), QStringList{QStringLiteral("planted")});
+    EXPECT_TRUE(folder.privateUntouched());
+    EXPECT_TRUE(error.endsWith(files::FailureText(pdf, files::Cause::NewFileTakenMeanwhile))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}

@@ -201,3 +201,20 @@ TEST(RecordingWorkbook, AWriteTheSystemRefusesIsToldByItsCause)
     EXPECT_EQ(error.toStdString(), files::Words(files::Cause::FileTooLarge).toStdString());
     EXPECT_TRUE(TestFiles::Entries(dir.path()).isEmpty()) << TestFiles::Entries(dir.path()).join(' ').toStdString();
 }
+
+// Another account that may write the folder puts a link to a private file of
+// the user's at the export's new file the moment it appears: the spreadsheet
+// library still writes only the file the writer made, so the private file
+// keeps its bytes, nothing is made beside it, and the export, whose new file
+// was taken from its name, fails and says so.
+TEST(RecordingWorkbook, ALinkPlantedAtTheNewFileIsNeverWrittenThrough)
+{
+    TestFiles::PlantedFolder folder;
+    const QString path = folder.shared() + QStringLiteral("/ride.xlsx");
+    QString error;
+    EXPECT_FALSE(WriteRecordingWorkbook(path, QStringLiteral("ride"), ThreeSamples().get(), Texts(), &error));
+    ASSERT_EQ(folder.planted(), QStringList{QStringLiteral("planted")});
+    EXPECT_TRUE(folder.privateUntouched());
+    EXPECT_EQ(error, files::FailureText(path, files::Cause::NewFileTakenMeanwhile));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}

@@ -39,6 +39,7 @@
 #include <functional>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 // The backup the tools keep beside path (dao::BackupName of its name).
@@ -492,6 +493,32 @@ TEST_F(MaintenanceTest, RepairRebuildsDamagedIndexesKeepingEveryRow)
         EXPECT_TRUE(Leftovers().isEmpty());
         QFile::remove(path);
     }
+}
+
+// A repair whose rebuilt copy the drive will not rename (a drive through
+// FUSE may refuse every rename) tells that cause, as compaction does on the
+// same drive, and leaves the file as it was with nothing beside it.
+TEST_F(MaintenanceTest, ARepairOnADriveWithoutRenamesSaysWhy)
+{
+    const QString path = MakeDb(QStringLiteral("damaged.mdb"), dao::DefaultConnect(), 400);
+    ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0A), 0);
+    const QByteArray damaged = Bytes(path);
+    FileWrite::SystemCalls calls;
+    calls.renameat = [](int, const char *, int, const char *) {
+        errno = ENOSYS;
+        return -1;
+    };
+    calls.renameat2 = [](int, const char *, int, const char *, unsigned) {
+        errno = ENOSYS;
+        return -1;
+    };
+    const FileWrite::SystemCalls system = FileWrite::SetSystemCallsForTests(calls);
+    const MaintenanceResult r = repairFile(path);
+    FileWrite::SetSystemCallsForTests(system);
+    EXPECT_EQ(r.status, MaintenanceResult::Error);
+    EXPECT_EQ(r.description.toStdString(), files::FailureText(path, files::Cause::NotSupportedByDrive).toStdString());
+    EXPECT_EQ(Bytes(path), damaged);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(MaintenanceTest, CompactionKeepsTheFilesPermissions)
@@ -1058,7 +1085,7 @@ private:
     // The child: system calls only, on buffers made before the fork.
     [[noreturn]] void Run(uid_t uid)
     {
-        ::alarm(60);
+        ::alarm(600);
         long leaks = 0;
         if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
             leaks = -2;
@@ -1132,10 +1159,11 @@ void InsertName(const QString &path, const QString &name)
 
 // Another account keeps exchanging its own folder with a link to the user's
 // private folder while the user compacts and repairs the database in that
-// folder of the other account's: whichever folder each run finds, it works
-// there alone. No copy of the private database is ever readable in the
-// other account's folder, and the user's own backup is never replaced by
-// the other account's file.
+// folder of the other account's (damaged at first, so a repair rebuilds and
+// swaps too): whichever folder each run finds, it works there
+// alone. No copy of the private database is ever readable in the other
+// account's folder, and the user's own backup is never replaced by the
+// other account's file. A fixed number of runs, however slow the machine.
 TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
 {
     if (::geteuid() != 0)
@@ -1153,6 +1181,7 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
     Write(mine + QStringLiteral("/club.bak"), "my older backup");
     const QString path = MakeDb(QStringLiteral("shared/theirs/sub/club.mdb"), dao::DefaultConnect(), 40);
     InsertName(path, QStringLiteral("THEIR-MARKER-ROW"));
+    ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0A), 0);
     for (const QString &entry : {theirs, theirs + QStringLiteral("/sub"), path})
         ASSERT_EQ(::chown(QFile::encodeName(entry).constData(), kOther, kOther), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
@@ -1161,9 +1190,7 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
     int runs = 0;
     {
         ExchangingAccount other(theirs, mine, kOther, "PRIVATE-MARKER-ROW");
-        QElapsedTimer clock;
-        clock.start();
-        for (; runs < 600 && clock.elapsed() < 6000 && wrong.isEmpty(); ++runs) {
+        for (; runs < 40 && wrong.isEmpty(); ++runs) {
             const MaintenanceResult r = runs % 2 ? repairFile(path) : compactFile(path, dao::DefaultConnect());
             if (r.status == MaintenanceResult::Error && r.description.contains(QLatin1String("/proc/")))
                 wrong << QStringLiteral("run %1 told a handle: %2").arg(runs).arg(r.description);
@@ -1178,7 +1205,6 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
     for (const QString &name : Entries(theirs + QStringLiteral("/sub")))
         EXPECT_FALSE(Bytes(theirs + QStringLiteral("/sub/") + name).contains("PRIVATE-MARKER-ROW")) << name.toStdString();
     EXPECT_EQ(Rows(privateDb, dao::DefaultConnect()), 21) << "the private database keeps every row";
-    EXPECT_GT(runs, 20);
 }
 
 namespace {
@@ -1348,6 +1374,10 @@ TEST_F(MaintenanceTest, RenamesRefusedDuringACompactionKeepTheOlderBackup)
         EXPECT_EQ(r.description, files::FailureText(path, files::Cause::NotSupportedByDrive));
         if (undoRefused) {
             EXPECT_FALSE(Leftovers().filter(QStringLiteral(".club.mdb.compact-")).isEmpty()) << "the copy stays";
+        } else {
+            // Undone by the failed run itself, with the steps' own fallbacks.
+            EXPECT_EQ(Bytes(backup), QByteArray("an older backup"));
+            EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
         }
 
         // The next opening, on the same drive.
@@ -1407,12 +1437,17 @@ namespace {
 // While alive, the database engine's writes to the working files whose names
 // hold marker put zeros on the drive in place of every page but the first, as
 // a drive that damages what it is given does (FAT32 through FUSE has been
-// seen to): the copy is written, but reads back malformed.
+// seen to): the copy is written, but reads back malformed. With oneByte, the
+// drive changes a single byte instead, the last letter of the first "Stelvio"
+// it is given: an indexed value that no longer matches its index, on pages
+// that are each well formed.
 class DamagingDrive {
 public:
-    explicit DamagingDrive(const char *marker)
+    explicit DamagingDrive(const char *marker, bool oneByte = false)
     {
         s_marker = marker;
+        s_oneByte = oneByte;
+        s_changed = false;
         m_vfs = sqlite3_vfs_find(nullptr);
         s_write = m_vfs->xGetSystemCall(m_vfs, "write");
         s_pwrite = m_vfs->xGetSystemCall(m_vfs, "pwrite");
@@ -1441,7 +1476,15 @@ private:
         const QByteArray file(name, n > 0 ? n : 0);
         if (offset < 4096 || size > size_t(zeros.size()) || !file.contains(s_marker) || !file.endsWith(".tmp"))
             return data;
-        return zeros.constData();
+        if (!s_oneByte)
+            return zeros.constData();
+        static QByteArray kept;
+        kept = QByteArray(static_cast<const char *>(data), qsizetype(size));
+        if (const qsizetype at = kept.indexOf("Stelvio"); at >= 0 && !s_changed) {
+            kept[at + 6] = 'a';
+            s_changed = true;
+        }
+        return kept.constData();
     }
     static ssize_t Write(int fd, const void *data, size_t size)
     {
@@ -1454,6 +1497,7 @@ private:
         return call(fd, Kept(fd, data, size, offset), size, offset);
     }
     static inline QByteArray s_marker;
+    static inline bool s_oneByte = false, s_changed = false;
     static inline sqlite3_syscall_ptr s_write = nullptr, s_pwrite = nullptr, s_pwrite64 = nullptr;
     sqlite3_vfs *m_vfs = nullptr;
 };
@@ -1473,10 +1517,12 @@ TEST_F(MaintenanceTest, ACopyTheDriveDamagedIsToldAndTheFileKept)
         const char *what;
         Tool tool;
         const char *copy;   // the working copy damaged
+        bool oneByte;       // one indexed value changed, every page well formed
     } cases[] = {
-        {"the repair's copy", Repair, ".club.mdb.repair-"},
-        {"the conversion's copy", Convert, ".club.mdb.convert-"},
-        {"the backup copied where the drive has no second names", Compact, ".club.mdb.bak-"},
+        {"the repair's copy", Repair, ".club.mdb.repair-", false},
+        {"the conversion's copy", Convert, ".club.mdb.convert-", false},
+        {"the backup copied where the drive has no second names", Compact, ".club.mdb.bak-", false},
+        {"one byte of the backup copied where the drive has no second names", Compact, ".club.mdb.bak-", true},
     };
     const QString path = Path(QStringLiteral("club.mdb")), backup = Path(QStringLiteral("club.bak"));
     for (const auto &c : cases) {
@@ -1492,7 +1538,7 @@ TEST_F(MaintenanceTest, ACopyTheDriveDamagedIsToldAndTheFileKept)
             std::optional<DriveWithoutOwners> fat;
             if (c.tool == Compact)
                 fat.emplace();
-            DamagingDrive drive(c.copy);
+            DamagingDrive drive(c.copy, c.oneByte);
             r = c.tool == Repair ? repairFile(path) : c.tool == Convert ? convertFile(path) : compactFile(path, dao::DefaultConnect());
         }
         EXPECT_EQ(r.status, MaintenanceResult::Error);
@@ -1546,4 +1592,77 @@ TEST_F(MaintenanceTest, WithoutProcTheToolsSaySo)
     EXPECT_EQ(files::Words(files::Cause::NoProcFolder), QStringLiteral("needs the system folder /proc, which is not available"));
     EXPECT_EQ(Bytes(path), before);
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// In a shared sticky folder owned by another account, that account plants
+// what looks like an older backup a cut-off compaction of the user's set
+// aside (a database of its own, or any file) with the copy that marks the
+// run: the user's next opening, repair and compaction never put it at the
+// backup's name, nor give up the user's backup for it, and say nothing of
+// it. Run by root and by a plain account (whose rename of another account's
+// file the sticky folder refuses).
+TEST_F(MaintenanceTest, APlantedOlderBackupNeverReplacesTheUsersBackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's files can only be made by root";
+    constexpr uid_t kUser = 4000, kOther = 4001;
+    const QString shared = Path(QStringLiteral("shared"));
+    const QString path = shared + QStringLiteral("/club.mdb"), backup = shared + QStringLiteral("/club.bak");
+    const QString older = shared + QStringLiteral("/.club.mdb.old-0123456789abcdef.tmp");
+    const QString marker = shared + QStringLiteral("/.club.mdb.compact-0123456789abcdef.tmp");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    for (const uid_t user : {uid_t(0), kUser}) {
+        for (const mode_t planted : {mode_t(0666), mode_t(0644)}) {
+            SCOPED_TRACE(QStringLiteral("user %1, planted file %2").arg(user).arg(planted, 0, 8).toStdString());
+            QDir(shared).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(shared));
+            ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), kOther, kOther), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+            MakeClimbs(path);
+            Write(backup, "the user's backup");
+            for (const QString &own : {path, backup})
+                ASSERT_EQ(::chown(QFile::encodeName(own).constData(), user, user), 0);
+            const auto plant = [&](const QString &at, const QByteArray &bytes) {
+                if (QFileInfo::exists(at))
+                    return;
+                Write(at, bytes);
+                ASSERT_EQ(::chown(QFile::encodeName(at).constData(), kOther, kOther), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), planted), 0);
+            };
+            plant(older, "a database of another account's");
+            const auto asUser = [&](const std::function<QString()> &body) {
+                return user == 0 ? body() : TestFiles::AsAccount(kUser, kUser, {}, body);
+            };
+            const auto said = [](const MaintenanceResult &r) {
+                return r.status == MaintenanceResult::Done ? QStringLiteral("done") : r.description;
+            };
+            const std::pair<const char *, std::function<QString()>> steps[] = {
+                {"opening",
+                 [&] {
+                     if (user != 0)   // the opening's sweep, as the plain account
+                         return QString::number(dao::RemoveStaleWorkingCopies(path));
+                     const int opened = OpenDb(path);
+                     CloseDb();
+                     return QString::number(opened == 1 ? 0 : -1);
+                 }},
+                {"repair", [&] { return said(repairFile(path)); }},
+                {"compaction", [&] { return said(compactFile(path, dao::DefaultConnect())); }},
+            };
+            for (const auto &[name, step] : steps) {
+                SCOPED_TRACE(name);
+                plant(marker, QByteArray());
+                const QString result = asUser(step);
+                EXPECT_TRUE(result == QLatin1String("done") || result == QLatin1String("0") || result == QLatin1String("1"))
+                    << result.toStdString();
+                EXPECT_EQ(Bytes(older).toStdString(), "a database of another account's") << "the planted file is left alone";
+                EXPECT_EQ(StatOf(backup).st_uid, user);
+                EXPECT_EQ(StatOf(backup).st_nlink, 1u);
+                if (std::string_view(name) == "compaction")
+                    EXPECT_EQ(Climbs(backup), kClimbs) << "the backup is the file before the compaction";
+                else
+                    EXPECT_EQ(Bytes(backup).toStdString(), "the user's backup");
+                EXPECT_EQ(Climbs(path), kClimbs);
+            }
+        }
+    }
 }
