@@ -495,14 +495,11 @@ TEST_F(MaintenanceTest, RepairRebuildsDamagedIndexesKeepingEveryRow)
     }
 }
 
-// A repair whose rebuilt copy the drive will not rename (a drive through
-// FUSE may refuse every rename) tells that cause, as compaction does on the
-// same drive, and leaves the file as it was with nothing beside it.
-TEST_F(MaintenanceTest, ARepairOnADriveWithoutRenamesSaysWhy)
+namespace {
+// The system calls of a drive that has no renames (a drive through FUSE may
+// answer every rename so); the rest stay the system's.
+FileWrite::SystemCalls RenamesNotSupported()
 {
-    const QString path = MakeDb(QStringLiteral("damaged.mdb"), dao::DefaultConnect(), 400);
-    ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0A), 0);
-    const QByteArray damaged = Bytes(path);
     FileWrite::SystemCalls calls;
     calls.renameat = [](int, const char *, int, const char *) {
         errno = ENOSYS;
@@ -512,7 +509,19 @@ TEST_F(MaintenanceTest, ARepairOnADriveWithoutRenamesSaysWhy)
         errno = ENOSYS;
         return -1;
     };
-    const FileWrite::SystemCalls system = FileWrite::SetSystemCallsForTests(calls);
+    return calls;
+}
+} // namespace
+
+// A repair whose rebuilt copy the drive will not rename (a drive through
+// FUSE may refuse every rename) tells that cause, as compaction does on the
+// same drive, and leaves the file as it was with nothing beside it.
+TEST_F(MaintenanceTest, ARepairOnADriveWithoutRenamesSaysWhy)
+{
+    const QString path = MakeDb(QStringLiteral("damaged.mdb"), dao::DefaultConnect(), 400);
+    ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0A), 0);
+    const QByteArray damaged = Bytes(path);
+    const FileWrite::SystemCalls system = FileWrite::SetSystemCallsForTests(RenamesNotSupported());
     const MaintenanceResult r = repairFile(path);
     FileWrite::SetSystemCallsForTests(system);
     EXPECT_EQ(r.status, MaintenanceResult::Error);
@@ -1346,15 +1355,7 @@ TEST_F(MaintenanceTest, RenamesRefusedDuringACompactionKeepTheOlderBackup)
         Write(backup, "an older backup");
         static std::atomic<bool> refuseLinks;
         refuseLinks = false;
-        FileWrite::SystemCalls calls;
-        calls.renameat = [](int, const char *, int, const char *) {
-            errno = ENOSYS;
-            return -1;
-        };
-        calls.renameat2 = [](int, const char *, int, const char *, unsigned) {
-            errno = ENOSYS;
-            return -1;
-        };
+        FileWrite::SystemCalls calls = RenamesNotSupported();
         calls.linkat = [](int fromDir, const char *from, int toDir, const char *to, int flags) {
             if (refuseLinks) {
                 errno = EPERM;
