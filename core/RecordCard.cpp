@@ -41,7 +41,8 @@ constexpr int StoreQuestion = 28095;
 
 int RecordCard::s_closingForGood = 0;
 
-RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m_setup(setup)
+RecordCard::RecordCard(const Setup &setup, QWidget *parent)
+    : QWidget(parent), m_setup(setup), m_card(new QWidget(this)), m_cover(this, m_card)
 {
     setObjectName(m_setup.formName);
     m_teller = new DeferredMessage(this);
@@ -71,7 +72,6 @@ RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m
     title->addStretch(1);
 
     auto *body = new QHBoxLayout;
-    m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("CardArea"));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +126,6 @@ RecordCard::~RecordCard()
     // The card class has run its closing steps (unloadOnce) by now; what is
     // left is a window deleted before it was loaded.
     m_unloaded = true;
-    disconnect(m_coverWatch);
 }
 
 QWidget *RecordCard::Control(const QString &name) const
@@ -143,92 +142,6 @@ QPushButton *RecordCard::addButton(const QString &name)
     b->setObjectName(name);
     m_buttons->addWidget(b, index / 4, index % 4);
     return b;
-}
-
-void RecordCard::addPanel(QWidget *panel)
-{
-    panel->setParent(this);
-    panel->hide();
-    m_panels.push_back(panel);
-    if (m_panels.size() > 1)
-        return;
-    // Covered, the card is hidden under the panel and keeps its room.
-    QSizePolicy policy = m_card->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_card->setSizePolicy(policy);
-    m_coverWatch = connect(qApp, &QApplication::focusChanged, this, &RecordCard::keepKeyboardOffCover);
-}
-
-namespace {
-// The first control of a panel that Tab reaches.
-QWidget *FirstControl(QWidget *panel)
-{
-    for (QWidget *w = panel->nextInFocusChain(); w && w != panel && panel->isAncestorOf(w); w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(panel)
-            && !w->focusProxy())
-            return w;
-    return nullptr;
-}
-}
-
-void RecordCard::showPanel(QWidget *panel)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && m_card->isAncestorOf(focus))
-        m_opener = focus;
-    m_panelOnTop = panel;
-    placePanels();
-    panel->show();
-    panel->raise();
-    // The keyboard goes to the panel before the card beneath is hidden, so
-    // it passes through no other control on the way.
-    if (QWidget *first = FirstControl(panel))
-        first->setFocus(Qt::OtherFocusReason);
-    m_card->hide();
-}
-
-void RecordCard::hidePanel(QWidget *panel)
-{
-    if (panel->isHidden())
-        return;
-    const QWidget *focus = QApplication::focusWidget();
-    const bool hadKeyboard = focus && (focus == panel || panel->isAncestorOf(focus));
-    const bool stillCovered = std::any_of(m_panels.begin(), m_panels.end(),
-                                          [panel](const QWidget *p) { return p != panel && !p->isHidden(); });
-    if (!stillCovered) {
-        m_card->show();
-        if (hadKeyboard && m_opener && m_opener->isVisible() && m_opener->isEnabled())
-            m_opener->setFocus(Qt::OtherFocusReason);
-        m_opener = nullptr;
-    }
-    panel->hide();
-}
-
-void RecordCard::keepKeyboardOffCover(QWidget *old, QWidget *now)
-{
-    if (!now || !m_card->isHidden() || !m_card->isAncestorOf(now))
-        return;
-    // A move lends the keyboard to Close to end an edit, a refusal sends it
-    // to its box: under a panel the keyboard goes back where it was, or else
-    // to the panel on top.
-    if (old && old != now && isAncestorOf(old) && !m_card->isAncestorOf(old) && old->isVisible() && old->isEnabled()) {
-        old->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QWidget *panel = m_panelOnTop;
-    if (!panel || panel->isHidden()) {
-        const auto shown = std::find_if(m_panels.begin(), m_panels.end(), [](const QWidget *p) { return !p->isHidden(); });
-        panel = shown == m_panels.end() ? nullptr : *shown;
-    }
-    if (!panel)
-        return;
-    QWidget *target = panel->focusWidget();
-    if (!target || !target->isVisible() || !target->isEnabled())
-        target = FirstControl(panel);
-    if (target)
-        target->setFocus(Qt::OtherFocusReason);
-    else
-        now->clearFocus();
 }
 
 void RecordCard::bindField(QLineEdit *edit, const QString &field)
@@ -341,16 +254,6 @@ QString RecordCard::shownText(const QWidget *w)
 }
 
 QString RecordCard::fieldText(const QString &field) const { return shownText(boundControl(field)); }
-
-void RecordCard::placePanels()
-{
-    // The panels lie over the card, beside the counter row.
-    const QRect r = m_card->geometry();
-    for (QWidget *p : m_panels) {
-        p->setGeometry(r);
-        p->raise();
-    }
-}
 
 void RecordCard::resizeEvent(QResizeEvent *event)
 {

@@ -17,7 +17,7 @@ std::string Name(const QWidget *w) { return w ? w->objectName().toStdString() : 
 
 }
 
-class PanelCover : public CardWindowTest, public ::testing::WithParamInterface<bool> {
+class PanelCoverKeys : public CardWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     // Visible to the user: shown, and not under a panel.
     bool Seen(const QWidget *w) const
@@ -39,13 +39,13 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Cards, PanelCover, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Cards, PanelCoverKeys, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Climbs" : "Routes"); });
 
 // Opened by Enter, the sample panel has the keyboard on its new row, so a
 // digit typed at once starts the first sample; Tab and Shift+Tab then walk
 // only controls the user sees, never a field or button under the panel.
-TEST_P(PanelCover, TheSamplePanelTakesTheKeyboardAndTabWalksOnlyWhatIsSeen)
+TEST_P(PanelCoverKeys, TheSamplePanelTakesTheKeyboardAndTabWalksOnlyWhatIsSeen)
 {
     const bool climb = GetParam();
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -83,7 +83,7 @@ TEST_P(PanelCover, TheSamplePanelTakesTheKeyboardAndTabWalksOnlyWhatIsSeen)
 // Enter: nothing beneath is pressed, so no information panel replaces the
 // samples, no new card is started, no card is deleted (an OK waits for a
 // question, so a delete would go through).
-TEST_P(PanelCover, EnterAfterAWalkFromTheOpenPanelPressesNothingItCovers)
+TEST_P(PanelCoverKeys, EnterAfterAWalkFromTheOpenPanelPressesNothingItCovers)
 {
     const bool climb = GetParam();
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -123,7 +123,7 @@ TEST_P(PanelCover, EnterAfterAWalkFromTheOpenPanelPressesNothingItCovers)
 // Each panel, opened by Enter on its button, closed by Enter on its own
 // close button, gives the keyboard back to the button that opened it; the
 // information panel opens on its first field, typed into at once.
-TEST_P(PanelCover, ClosingAPanelGivesTheKeyboardBackToItsButton)
+TEST_P(PanelCoverKeys, ClosingAPanelGivesTheKeyboardBackToItsButton)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("Colle"));
@@ -168,7 +168,7 @@ TEST_P(PanelCover, ClosingAPanelGivesTheKeyboardBackToItsButton)
 // Page Down would leave the card: the refusal is told and the field gets its value
 // back, but the keyboard stays in the panel rather than going to the field
 // under it, so the next Enter presses nothing the user cannot see.
-TEST_P(PanelCover, ARefusalFoundUnderThePanelLeavesTheKeyboardInIt)
+TEST_P(PanelCoverKeys, ARefusalFoundUnderThePanelLeavesTheKeyboardInIt)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("One"), 10);
@@ -195,7 +195,7 @@ TEST_P(PanelCover, ARefusalFoundUnderThePanelLeavesTheKeyboardInIt)
 
 // Shift+Space selects the sample row the keyboard is on, as its header does,
 // opening no editor; Delete then asks and deletes that sample.
-TEST_P(PanelCover, ShiftSpaceThenDeleteDeletesASample)
+TEST_P(PanelCoverKeys, ShiftSpaceThenDeleteDeletesASample)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("Colle"));
@@ -223,7 +223,7 @@ TEST_P(PanelCover, ShiftSpaceThenDeleteDeletesASample)
 // program's shutdown deletes its cards) loses the keyboard only once its card
 // part is gone: nothing of that part may run then (the sanitizer build stops
 // on it).
-TEST_P(PanelCover, ACardDeletedWhileActiveRunsNothingOfItsCardPart)
+TEST_P(PanelCoverKeys, ACardDeletedWhileActiveRunsNothingOfItsCardPart)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("Colle"));
