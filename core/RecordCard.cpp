@@ -158,6 +158,10 @@ void RecordCard::bindField(QComboBox *combo, const QString &field)
 
 void RecordCard::bindField(QPlainTextEdit *edit, const QString &field)
 {
+    // Tab and Shift+Tab leave a text box of the card, as they leave every
+    // other box (and Ctrl+Tab types nothing there): a tab typed there would
+    // be stored unseen.
+    edit->setTabChangesFocus(true);
     m_bound.emplace_back(field, edit);
     m_data1->bind(edit, field);
 }
@@ -493,13 +497,22 @@ bool RecordCard::addingCard() const
     return m_cmdUpdate->isEnabled() && !m_cmdAdd->isEnabled();
 }
 
-bool RecordCard::requiredFilled() const
+QWidget *RecordCard::firstMissing() const
 {
     // A text of blanks is as empty as no text at all.
     for (QLineEdit *e : m_required)
         if (e->text().trimmed().isEmpty())
-            return false;
-    return true;
+            return e;
+    return nullptr;
+}
+
+void RecordCard::refuseMissing(int text)
+{
+    MsgBox(GetLangString(text), Vb::Information);
+    // The keyboard goes where the card wants typing, as after any refusal,
+    // whatever lent it the focus before (Close, as the card closed).
+    if (QWidget *missing = firstMissing(); missing && isVisible() && missing->isEnabled())
+        missing->setFocus(Qt::OtherFocusReason);
 }
 
 bool RecordCard::keyExists(const QString &value) const
@@ -600,7 +613,7 @@ void RecordCard::cmdUpdate_Click()
         return;
     }
     if (!requiredFilled()) {
-        MsgBox(GetLangString(m_setup.emptyOnAdd), Vb::Information);
+        refuseMissing(m_setup.emptyOnAdd);
         return;
     }
     // The key check also runs here: the focus may never have left the key field.
@@ -643,7 +656,7 @@ bool RecordCard::storeChanges()
         if (!rs || rs->AtEOF() || rs->BOF())
             return false;
         if (!requiredFilled()) {
-            MsgBox(GetLangString(m_setup.emptyOnModify), Vb::Information);
+            refuseMissing(m_setup.emptyOnModify);
             return false;
         }
         // A slip still in a box is given back, told, and nothing is stored.
@@ -722,15 +735,16 @@ bool RecordCard::Form_KeyDown(int key)
     if (m_recordTotal <= 1 || m_addMode)
         return false;
     const int p = recordPosition();
-    bool held = false;
     // A cell editor closes when the focus leaves it: the keyboard goes back to
     // its grid.
     QPointer<QWidget> had = QApplication::focusWidget();
     // In a box that takes text, Home and End also mean the ends of the text:
-    // the keyboard is then left on the navigator's button of the same move, so
-    // what is typed next never lands unseen in the record moved to, and Enter
-    // or Space there repeat the move, which changes nothing. Page Up and Page
-    // Down keep it in its field, where the user went on to edit.
+    // the keyboard is then left on the navigator's button of the same move,
+    // also from a cell editor and under a panel (the navigator is never
+    // covered), so what is typed next never lands unseen in the record moved
+    // to, and Enter or Space there repeat the move, which changes nothing.
+    // Page Up and Page Down keep it in its field, where the user went on to
+    // edit.
     const bool leaveText = (key == Qt::Key_Home || key == Qt::Key_End) && TakesText(had);
     for (QWidget *w = had; w && w != this; w = w->parentWidget()) {
         if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
@@ -740,42 +754,47 @@ bool RecordCard::Form_KeyDown(int key)
     }
     if (leaveText)
         had = key == Qt::Key_Home ? m_data1->firstButton() : m_data1->lastButton();
-    auto go = [this, &held, &had](void (data::DataControl::*move)()) {
-        m_cmdClose->setFocus();   // ends the field's editing (and its checks) first
+    // The control lent the keyboard for the move, so the field's editing ends
+    // (and its checks run) first: the navigator's button the keyboard goes
+    // to, or Close.
+    QWidget *lender = leaveText ? had.data() : m_cmdClose;
+    auto go = [this, &had, lender](void (data::DataControl::*move)()) {
+        lender->setFocus();
         // What is typed on the card's panels is settled first: a refusal keeps
         // the card, which tells it, and the key goes no further, so that it
         // does not move the control the user is sent back to correct. (The
         // move asks again and finds nothing left to settle.)
-        if (!m_data1->mayLeave()) {
-            held = true;
+        if (!m_data1->mayLeave())
             return;
-        }
         (m_data1->*move)();
-        // The keyboard goes back where it was (from text, to the navigator),
-        // so the next key (Enter, Space) reaches that control, never the
-        // Close button that lent the focus.
-        if (had && isAncestorOf(had) && m_cmdClose->hasFocus() && had->isVisible() && had->isEnabled())
+        // The keyboard goes back where it was, so the next key (Enter, Space)
+        // reaches that control, never the Close button that lent the focus.
+        if (had && had != lender && isAncestorOf(had) && lender->hasFocus() && had->isVisible() && had->isEnabled())
             had->setFocus();
     };
+    // A key that moves the card does nothing more: a grid, a list or a text
+    // box would otherwise act on it in the record moved to (a grid leaving
+    // its new row, a list choosing another entry).
     switch (key) {
     case Qt::Key_PageUp:
-        if (p >= 2)
-            go(&data::DataControl::MovePrevious);
-        break;
+        if (p < 2)
+            return false;
+        go(&data::DataControl::MovePrevious);
+        return true;
     case Qt::Key_PageDown:
-        if (p >= 1 && p < m_recordTotal)
-            go(&data::DataControl::MoveNext);
-        break;
+        if (p < 1 || p >= m_recordTotal)
+            return false;
+        go(&data::DataControl::MoveNext);
+        return true;
     case Qt::Key_End:
         go(&data::DataControl::MoveLast);
-        break;
+        return true;
     case Qt::Key_Home:
         go(&data::DataControl::MoveFirst);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    return held;
 }
 
 bool RecordCard::eventFilter(QObject *watched, QEvent *event)
@@ -802,8 +821,8 @@ bool RecordCard::eventFilter(QObject *watched, QEvent *event)
         m_lastKey = event;
         m_lastKeyTime = ke->timestamp();
         const int key = ke->key();
-        // The key then goes on to the control as usual, unless the card was
-        // kept where it is.
+        // The key then goes on to the control as usual, unless it moved the
+        // card or the card was kept where it is.
         if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End)
             && Form_KeyDown(key))
             return true;

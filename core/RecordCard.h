@@ -201,7 +201,9 @@ protected:
     virtual void onReposition(bool onRow) { Q_UNUSED(onRow); }
     virtual void onAddStateChanged(bool adding) { Q_UNUSED(adding); }
     virtual QString deleteQuestion() const;
-    virtual bool requiredFilled() const;
+    // The first required control left empty, where a refusal to store sends
+    // the keyboard; nullptr when every required field is filled.
+    virtual QWidget *firstMissing() const;
     virtual bool applyText(const QString &control, const QString &text) { Q_UNUSED(control); Q_UNUSED(text); return false; }
     // A key pressed anywhere in the window before its control sees it; true
     // consumes it. Called once per key, after the navigation keys were acted on.
@@ -215,9 +217,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Moves the card for Page Up/Down, Home and End; true when the card was
-    // kept on its record by what is typed on it (the key is then taken).
+    // Moves the card for Page Up/Down, Home and End; true when the key is
+    // taken: the card moved, or was kept on its record by what is typed on it.
     bool Form_KeyDown(int key);
+    bool requiredFilled() const { return !firstMissing(); }
+    // Confirm's refusal of a card with a required field left empty: told, and
+    // the keyboard goes to that field.
+    void refuseMissing(int text);
     void Data1_Reposition();
     void setAddState(bool adding);
     // Whether Data1 stands on a stored record (not at an end, not empty).
