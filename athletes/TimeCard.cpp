@@ -196,7 +196,7 @@ void TimeCard::onAddStateChanged(bool adding)
         edit->selectAll();
 }
 
-bool TimeCard::requiredFilled() const
+QWidget *TimeCard::firstMissing() const
 {
     TimeCards::Entry e;
     e.athlete = m_athlete->currentText();
@@ -208,7 +208,21 @@ bool TimeCard::requiredFilled() const
         e.front = m_front->text().trimmed();
         e.rear = m_rear->text().trimmed();
     }
-    return TimeCards::FirstMissing(m_cfg.kind, e) == TimeCards::Field::None;
+    switch (TimeCards::FirstMissing(m_cfg.kind, e)) {
+    case TimeCards::Field::Athlete:
+        return m_athlete;
+    case TimeCards::Field::Place:
+        return m_place;
+    case TimeCards::Field::Time:
+        return m_time;
+    case TimeCards::Field::Front:
+        return m_front;
+    case TimeCards::Field::Rear:
+        return m_rear;
+    case TimeCards::Field::None:
+        break;
+    }
+    return nullptr;
 }
 
 bool TimeCard::isCombo(QObject *o, QComboBox *combo) const

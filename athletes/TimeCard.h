@@ -30,7 +30,7 @@ public slots:
 protected:
     void afterCount() override;
     void onAddStateChanged(bool adding) override;
-    bool requiredFilled() const override;
+    QWidget *firstMissing() const override;
     bool previewKey(QWidget *target, QKeyEvent *key) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void onUnload() override;

@@ -97,6 +97,11 @@ void frmStates::startOnNewLine()
 void frmStates::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The grid takes the keyboard as the window shows. The workspace would
+    // otherwise give it to the window's frame where another window had it as
+    // this one opened (a card, its control given the keyboard back by the
+    // menu that opened this one), and what is typed first would go nowhere.
+    m_grid->setFocus(Qt::OtherFocusReason);
     // The new line in sight, now that the grid has its size.
     if (m_grid->currentIndex().isValid())
         m_grid->scrollTo(m_grid->currentIndex());

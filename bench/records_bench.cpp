@@ -1,14 +1,20 @@
-// Climb figures and simulators for many cards, and the profile hand-off of a
-// long climb, from memory and from a database file. Prints its figures.
+// Climb figures and simulators for many cards, the profile hand-off of a
+// long climb, from memory and from a database file, and the sample panel
+// opened on a card of 100,000 samples, standing on its new row as it does
+// when it opens and at every move of the card. Prints its figures.
+#include "core/DataGlobals.h"
 #include "core/ProfileGlobals.h"
 #include "platform/dao/Dao.h"
+#include "platform/data/RecordsetModel.h"
 #include "records/ClimbFigures.h"
 #include "records/ProfileHandoff.h"
+#include "records/SamplePanel.h"
 #include "records/Simulators.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -27,7 +33,9 @@ double Median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
 
     // ---- figures and simulators ------------------------------------------------
@@ -117,6 +125,42 @@ int main(int argc, char **argv)
     }
     std::printf("hand-off of %d samples from the database: median %.2f ms (goal under 20 ms; %d points)\n",
                 samples, Median(dbRuns), ProfilePointCount);
+
+    // ---- the sample panel on a long card ---------------------------------------
+    // Opening the panel and every move of the card while it is open read the
+    // card's samples and put the grid on the new row below them. A route's
+    // samples, in a table keyed as the program's template keys it.
+    const int panelSamples = 100000;
+    db->Execute(QStringLiteral("CREATE TABLE [CampioniPercorsi] ([IDPercorso] TEXT(255) NOT NULL, [DistParz] FLOAT, "
+                               "[Altezza] SMALLINT, [Note] TEXT(255), [image] TEXT(250))"));
+    db->Execute(QStringLiteral("CREATE UNIQUE INDEX [CampioniPercorsi.PrimaryKey] ON [CampioniPercorsi] ([IDPercorso], [DistParz])"));
+    db->BeginTrans();
+    db->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO [CampioniPercorsi] ([IDPercorso], [DistParz], [Altezza]) "
+                               "SELECT 'Very long route', i * 0.001, 500 + i % 1200 FROM n"),
+                0, {panelSamples - 1});
+    db->CommitTrans();
+    CurrentDb = db;
+    {
+        SamplePanel panel({QStringLiteral("CampioniPercorsi")});
+        panel.resize(500, 400);
+        panel.show();
+        QApplication::processEvents();
+        std::vector<double> panelRuns;
+        bool onNewRow = true;
+        for (int run = 0; run < 7; ++run) {
+            timer.restart();
+            panel.load(QStringLiteral("Very long route"));
+            panel.toNewRow();
+            QApplication::processEvents();   // the grid paints the rows in sight
+            panelRuns.push_back(timer.nsecsElapsed() / 1e6);
+            const QModelIndex current = panel.grid()->currentIndex();
+            onNewRow = onNewRow && current.isValid() && panel.model()->isAddRow(current.row());
+        }
+        std::printf("sample panel on a card of %d samples, opened or moved to, on its new row: median %.2f ms (%s)\n",
+                    panelSamples, Median(panelRuns), onNewRow ? "on the new row" : "NOT on the new row");
+    }
+    CurrentDb.reset();
     db->Close();
     std::printf("checksum %ld\n", checksum);
     return 0;

@@ -41,7 +41,8 @@ constexpr int StoreQuestion = 28095;
 
 int RecordCard::s_closingForGood = 0;
 
-RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m_setup(setup)
+RecordCard::RecordCard(const Setup &setup, QWidget *parent)
+    : QWidget(parent), m_setup(setup), m_card(new QWidget(this)), m_cover(this, m_card)
 {
     setObjectName(m_setup.formName);
     m_teller = new DeferredMessage(this);
@@ -71,7 +72,6 @@ RecordCard::RecordCard(const Setup &setup, QWidget *parent) : QWidget(parent), m
     title->addStretch(1);
 
     auto *body = new QHBoxLayout;
-    m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("CardArea"));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +126,6 @@ RecordCard::~RecordCard()
     // The card class has run its closing steps (unloadOnce) by now; what is
     // left is a window deleted before it was loaded.
     m_unloaded = true;
-    disconnect(m_coverWatch);
 }
 
 QWidget *RecordCard::Control(const QString &name) const
@@ -145,92 +144,6 @@ QPushButton *RecordCard::addButton(const QString &name)
     return b;
 }
 
-void RecordCard::addPanel(QWidget *panel)
-{
-    panel->setParent(this);
-    panel->hide();
-    m_panels.push_back(panel);
-    if (m_panels.size() > 1)
-        return;
-    // Covered, the card is hidden under the panel and keeps its room.
-    QSizePolicy policy = m_card->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_card->setSizePolicy(policy);
-    m_coverWatch = connect(qApp, &QApplication::focusChanged, this, &RecordCard::keepKeyboardOffCover);
-}
-
-namespace {
-// The first control of a panel that Tab reaches.
-QWidget *FirstControl(QWidget *panel)
-{
-    for (QWidget *w = panel->nextInFocusChain(); w && w != panel && panel->isAncestorOf(w); w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(panel)
-            && !w->focusProxy())
-            return w;
-    return nullptr;
-}
-}
-
-void RecordCard::showPanel(QWidget *panel)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && m_card->isAncestorOf(focus))
-        m_opener = focus;
-    m_panelOnTop = panel;
-    placePanels();
-    panel->show();
-    panel->raise();
-    // The keyboard goes to the panel before the card beneath is hidden, so
-    // it passes through no other control on the way.
-    if (QWidget *first = FirstControl(panel))
-        first->setFocus(Qt::OtherFocusReason);
-    m_card->hide();
-}
-
-void RecordCard::hidePanel(QWidget *panel)
-{
-    if (panel->isHidden())
-        return;
-    const QWidget *focus = QApplication::focusWidget();
-    const bool hadKeyboard = focus && (focus == panel || panel->isAncestorOf(focus));
-    const bool stillCovered = std::any_of(m_panels.begin(), m_panels.end(),
-                                          [panel](const QWidget *p) { return p != panel && !p->isHidden(); });
-    if (!stillCovered) {
-        m_card->show();
-        if (hadKeyboard && m_opener && m_opener->isVisible() && m_opener->isEnabled())
-            m_opener->setFocus(Qt::OtherFocusReason);
-        m_opener = nullptr;
-    }
-    panel->hide();
-}
-
-void RecordCard::keepKeyboardOffCover(QWidget *old, QWidget *now)
-{
-    if (!now || !m_card->isHidden() || !m_card->isAncestorOf(now))
-        return;
-    // A move lends the keyboard to Close to end an edit, a refusal sends it
-    // to its box: under a panel the keyboard goes back where it was, or else
-    // to the panel on top.
-    if (old && old != now && isAncestorOf(old) && !m_card->isAncestorOf(old) && old->isVisible() && old->isEnabled()) {
-        old->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QWidget *panel = m_panelOnTop;
-    if (!panel || panel->isHidden()) {
-        const auto shown = std::find_if(m_panels.begin(), m_panels.end(), [](const QWidget *p) { return !p->isHidden(); });
-        panel = shown == m_panels.end() ? nullptr : *shown;
-    }
-    if (!panel)
-        return;
-    QWidget *target = panel->focusWidget();
-    if (!target || !target->isVisible() || !target->isEnabled())
-        target = FirstControl(panel);
-    if (target)
-        target->setFocus(Qt::OtherFocusReason);
-    else
-        now->clearFocus();
-}
-
 void RecordCard::bindField(QLineEdit *edit, const QString &field)
 {
     m_bound.emplace_back(field, edit);
@@ -245,6 +158,10 @@ void RecordCard::bindField(QComboBox *combo, const QString &field)
 
 void RecordCard::bindField(QPlainTextEdit *edit, const QString &field)
 {
+    // Tab and Shift+Tab leave a text box of the card, as they leave every
+    // other box (and Ctrl+Tab types nothing there): a tab typed there would
+    // be stored unseen.
+    edit->setTabChangesFocus(true);
     m_bound.emplace_back(field, edit);
     m_data1->bind(edit, field);
 }
@@ -341,16 +258,6 @@ QString RecordCard::shownText(const QWidget *w)
 }
 
 QString RecordCard::fieldText(const QString &field) const { return shownText(boundControl(field)); }
-
-void RecordCard::placePanels()
-{
-    // The panels lie over the card, beside the counter row.
-    const QRect r = m_card->geometry();
-    for (QWidget *p : m_panels) {
-        p->setGeometry(r);
-        p->raise();
-    }
-}
 
 void RecordCard::resizeEvent(QResizeEvent *event)
 {
@@ -590,13 +497,22 @@ bool RecordCard::addingCard() const
     return m_cmdUpdate->isEnabled() && !m_cmdAdd->isEnabled();
 }
 
-bool RecordCard::requiredFilled() const
+QWidget *RecordCard::firstMissing() const
 {
     // A text of blanks is as empty as no text at all.
     for (QLineEdit *e : m_required)
         if (e->text().trimmed().isEmpty())
-            return false;
-    return true;
+            return e;
+    return nullptr;
+}
+
+void RecordCard::refuseMissing(int text)
+{
+    MsgBox(GetLangString(text), Vb::Information);
+    // The keyboard goes where the card wants typing, as after any refusal,
+    // whatever lent it the focus before (Close, as the card closed).
+    if (QWidget *missing = firstMissing(); missing && isVisible() && missing->isEnabled())
+        missing->setFocus(Qt::OtherFocusReason);
 }
 
 bool RecordCard::keyExists(const QString &value) const
@@ -697,7 +613,7 @@ void RecordCard::cmdUpdate_Click()
         return;
     }
     if (!requiredFilled()) {
-        MsgBox(GetLangString(m_setup.emptyOnAdd), Vb::Information);
+        refuseMissing(m_setup.emptyOnAdd);
         return;
     }
     // The key check also runs here: the focus may never have left the key field.
@@ -740,7 +656,7 @@ bool RecordCard::storeChanges()
         if (!rs || rs->AtEOF() || rs->BOF())
             return false;
         if (!requiredFilled()) {
-            MsgBox(GetLangString(m_setup.emptyOnModify), Vb::Information);
+            refuseMissing(m_setup.emptyOnModify);
             return false;
         }
         // A slip still in a box is given back, told, and nothing is stored.
@@ -819,15 +735,16 @@ bool RecordCard::Form_KeyDown(int key)
     if (m_recordTotal <= 1 || m_addMode)
         return false;
     const int p = recordPosition();
-    bool held = false;
     // A cell editor closes when the focus leaves it: the keyboard goes back to
     // its grid.
     QPointer<QWidget> had = QApplication::focusWidget();
     // In a box that takes text, Home and End also mean the ends of the text:
-    // the keyboard is then left on the navigator's button of the same move, so
-    // what is typed next never lands unseen in the record moved to, and Enter
-    // or Space there repeat the move, which changes nothing. Page Up and Page
-    // Down keep it in its field, where the user went on to edit.
+    // the keyboard is then left on the navigator's button of the same move,
+    // also from a cell editor and under a panel (the navigator is never
+    // covered), so what is typed next never lands unseen in the record moved
+    // to, and Enter or Space there repeat the move, which changes nothing.
+    // Page Up and Page Down keep it in its field, where the user went on to
+    // edit.
     const bool leaveText = (key == Qt::Key_Home || key == Qt::Key_End) && TakesText(had);
     for (QWidget *w = had; w && w != this; w = w->parentWidget()) {
         if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
@@ -837,42 +754,47 @@ bool RecordCard::Form_KeyDown(int key)
     }
     if (leaveText)
         had = key == Qt::Key_Home ? m_data1->firstButton() : m_data1->lastButton();
-    auto go = [this, &held, &had](void (data::DataControl::*move)()) {
-        m_cmdClose->setFocus();   // ends the field's editing (and its checks) first
+    // The control lent the keyboard for the move, so the field's editing ends
+    // (and its checks run) first: the navigator's button the keyboard goes
+    // to, or Close.
+    QWidget *lender = leaveText ? had.data() : m_cmdClose;
+    auto go = [this, &had, lender](void (data::DataControl::*move)()) {
+        lender->setFocus();
         // What is typed on the card's panels is settled first: a refusal keeps
         // the card, which tells it, and the key goes no further, so that it
         // does not move the control the user is sent back to correct. (The
         // move asks again and finds nothing left to settle.)
-        if (!m_data1->mayLeave()) {
-            held = true;
+        if (!m_data1->mayLeave())
             return;
-        }
         (m_data1->*move)();
-        // The keyboard goes back where it was (from text, to the navigator),
-        // so the next key (Enter, Space) reaches that control, never the
-        // Close button that lent the focus.
-        if (had && isAncestorOf(had) && m_cmdClose->hasFocus() && had->isVisible() && had->isEnabled())
+        // The keyboard goes back where it was, so the next key (Enter, Space)
+        // reaches that control, never the Close button that lent the focus.
+        if (had && had != lender && isAncestorOf(had) && lender->hasFocus() && had->isVisible() && had->isEnabled())
             had->setFocus();
     };
+    // A key that moves the card does nothing more: a grid, a list or a text
+    // box would otherwise act on it in the record moved to (a grid leaving
+    // its new row, a list choosing another entry).
     switch (key) {
     case Qt::Key_PageUp:
-        if (p >= 2)
-            go(&data::DataControl::MovePrevious);
-        break;
+        if (p < 2)
+            return false;
+        go(&data::DataControl::MovePrevious);
+        return true;
     case Qt::Key_PageDown:
-        if (p >= 1 && p < m_recordTotal)
-            go(&data::DataControl::MoveNext);
-        break;
+        if (p < 1 || p >= m_recordTotal)
+            return false;
+        go(&data::DataControl::MoveNext);
+        return true;
     case Qt::Key_End:
         go(&data::DataControl::MoveLast);
-        break;
+        return true;
     case Qt::Key_Home:
         go(&data::DataControl::MoveFirst);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    return held;
 }
 
 bool RecordCard::eventFilter(QObject *watched, QEvent *event)
@@ -899,8 +821,8 @@ bool RecordCard::eventFilter(QObject *watched, QEvent *event)
         m_lastKey = event;
         m_lastKeyTime = ke->timestamp();
         const int key = ke->key();
-        // The key then goes on to the control as usual, unless the card was
-        // kept where it is.
+        // The key then goes on to the control as usual, unless it moved the
+        // card or the card was kept where it is.
         if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End)
             && Form_KeyDown(key))
             return true;

@@ -35,6 +35,7 @@
 // applyText() for table entries that are not widgets; previewKey() for keys of
 // the window before the focused control; onUnload() for closing steps.
 #include "core/FindTarget.h"
+#include "core/PanelCover.h"
 #include "core/Validators.h"
 #include "platform/dao/Dao.h"
 
@@ -167,16 +168,14 @@ protected:
     // before it stores anything.
     DeferredMessage *teller() const { return m_teller; }
     QPushButton *addButton(const QString &name);
-    // A panel that covers the card area when shown (hidden at first).
-    void addPanel(QWidget *panel);
-    // Shows a panel over the card, or hides it. While a panel covers the
-    // card, what it covers is out of the keyboard's reach: out of the Tab
-    // chain, pressed by no key, and given the keyboard by no code (it goes
-    // back where it was, or to the panel). Showing puts the keyboard on the
-    // panel's first control; hiding the last panel gives it back to the
-    // control of the card that had it when the panel opened (its button).
-    void showPanel(QWidget *panel);
-    void hidePanel(QWidget *panel);
+    // A panel that covers the card area when shown (hidden at first), shown
+    // over the card and hidden through the card's cover (core/PanelCover.h):
+    // what a panel covers is out of the keyboard's reach, showing puts the
+    // keyboard on the panel's first control, and hiding the last panel gives
+    // it back to the control of the card that opened it.
+    void addPanel(QWidget *panel) { m_cover.add(panel); }
+    void showPanel(QWidget *panel) { m_cover.show(panel); }
+    void hidePanel(QWidget *panel) { m_cover.hide(panel); }
     void load();
     void unloadOnce();
 
@@ -187,7 +186,7 @@ protected:
     QPushButton *cmdRefresh() const { return m_cmdRefresh; }
     QPushButton *cmdClose() const { return m_cmdClose; }
     QLabel *lblNumero() const { return m_lblNumero; }
-    void placePanels();
+    void placePanels() { m_cover.place(); }
     // False until load() has counted the records and shown the count (the
     // reposition of the loading runs before).
     bool counted() const { return m_counted; }
@@ -202,7 +201,9 @@ protected:
     virtual void onReposition(bool onRow) { Q_UNUSED(onRow); }
     virtual void onAddStateChanged(bool adding) { Q_UNUSED(adding); }
     virtual QString deleteQuestion() const;
-    virtual bool requiredFilled() const;
+    // The first required control left empty, where a refusal to store sends
+    // the keyboard; nullptr when every required field is filled.
+    virtual QWidget *firstMissing() const;
     virtual bool applyText(const QString &control, const QString &text) { Q_UNUSED(control); Q_UNUSED(text); return false; }
     // A key pressed anywhere in the window before its control sees it; true
     // consumes it. Called once per key, after the navigation keys were acted on.
@@ -216,9 +217,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Moves the card for Page Up/Down, Home and End; true when the card was
-    // kept on its record by what is typed on it (the key is then taken).
+    // Moves the card for Page Up/Down, Home and End; true when the key is
+    // taken: the card moved, or was kept on its record by what is typed on it.
     bool Form_KeyDown(int key);
+    bool requiredFilled() const { return !firstMissing(); }
+    // Confirm's refusal of a card with a required field left empty: told, and
+    // the keyboard goes to that field.
+    void refuseMissing(int text);
     void Data1_Reposition();
     void setAddState(bool adding);
     // Whether Data1 stands on a stored record (not at an end, not empty).
@@ -240,8 +245,6 @@ private:
     void showCounter();
     void setMainCommands(bool enabled);
     void watch(QObject *object);
-    // Code gave the keyboard to a control under a panel: it goes back.
-    void keepKeyboardOffCover(QWidget *old, QWidget *now);
     // In a workspace: the frame around the card has no minimise and maximise
     // buttons and keeps the card's fixed size.
     void fitFrame();
@@ -259,13 +262,7 @@ private:
     std::vector<std::pair<const QWidget *, std::function<QString()>>> m_refusals;
     QLineEdit *m_keyEdit = nullptr;
     DeferredMessage *m_teller = nullptr;
-    std::vector<QWidget *> m_panels;
-    QPointer<QWidget> m_opener;      // had the keyboard when the card was covered
-    QPointer<QWidget> m_panelOnTop;  // the panel shown last
-    // The application's focus changes, watched while the card has panels;
-    // dropped as the card's destruction begins, since a window deleted while
-    // active loses the keyboard only in ~QWidget, after this part is gone.
-    QMetaObject::Connection m_coverWatch;
+    PanelCover m_cover;
     std::vector<std::pair<QString, QWidget *>> m_bound;
 
     int m_recordTotal = 0;

@@ -312,7 +312,6 @@ void CardWindow::buildInfoPanel()
     auto *desc = new QPlainTextEdit(frame);
     desc->setObjectName(QStringLiteral("txtDesc"));
     desc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    desc->setTabChangesFocus(true);
     bindField(desc, QStringLiteral("Descrizione"));
     row(4, c ? QStringLiteral("lblLink(4)") : QStringLiteral("Label6(2)"), desc);
     g->setRowStretch(4, 1);

@@ -209,7 +209,9 @@ void SamplePanel::load(const QString &cardName)
         QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = ? ORDER BY [DistParz] ASC").arg(m_setup.samplesTable),
         dao::dbOpenDynaset, 0, {cardName});
     m_cardName = cardName;
-    m_model->setRecordset(rs);
+    // Counted and read in pages: a card of many samples opens on its new row
+    // without reading those above it.
+    m_model->setRecordset(rs, data::RecordsetModel::Reading::InPages);
     m_data2->setRecordset(rs);
     m_sampleTotal = rs->RecordCount();
     showCount();
@@ -256,7 +258,6 @@ void SamplePanel::reload(const QString &card)
     }
     if (!placed)
         return;
-    m_model->fetchAll();   // the new row comes once every stored row is read
     if (onNewRow) {
         m_grid->setCurrentIndex(m_model->index(m_model->rowCount() - 1, column));
         return;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace data {
 
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -31,7 +33,7 @@ namespace {
 constexpr int kBatch = 128;
 }
 
-void RecordsetModel::setRecordset(dao::RecordsetPtr rs)
+void RecordsetModel::setRecordset(dao::RecordsetPtr rs, Reading reading)
 {
     beginResetModel();
     if (m_reader) {
@@ -67,8 +69,14 @@ void RecordsetModel::setRecordset(dao::RecordsetPtr rs)
                 m_sizes.append(size);
                 m_fieldIndex.append(index);
             }
-            m_reader = m_rs->Clone();
-            m_more = readRows(kBatch, m_rows);
+            if (reading == Reading::InPages) {
+                m_rows.resize(m_rs->RecordCount());
+                for (Row &r : m_rows)
+                    r.read = false;
+            } else {
+                m_reader = m_rs->Clone();
+                m_more = readRows(kBatch, m_rows);
+            }
         } catch (const VbError &) {
             m_more = false;
         }
@@ -135,6 +143,45 @@ void RecordsetModel::fetchAll()
 {
     while (m_more)
         fetchMore(QModelIndex());
+    for (int row = 0; row < m_rows.size(); row += kBatch)
+        if (!m_rows[row].read)
+            readPage(row);
+}
+
+void RecordsetModel::readPage(int row)
+{
+    const int first = row - row % kBatch;
+    const int count = std::min(kBatch, int(m_rows.size()) - first);
+    QList<QVariantList> read;
+    try {
+        read = m_rs->RowsAt(first, count);
+    } catch (const VbError &) {
+        // A page that cannot be read shows empty rows; the others stay.
+    }
+    for (int i = 0; i < count; ++i) {
+        Row &r = m_rows[first + i];
+        if (r.read)
+            continue;
+        const QVariantList fields = read.value(i);
+        r.values.clear();
+        r.values.reserve(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const int f = m_fieldIndex.value(c, -1);
+            r.values.append(f >= 0 ? fields.value(f) : QVariant());
+        }
+        r.read = true;
+    }
+}
+
+QByteArray RecordsetModel::bookmarkOf(int row)
+{
+    Row &r = m_rows[row];
+    if (r.bookmark.isEmpty()) {
+        // Rows stand in the recordset's order (its own additions at the end).
+        m_rs->SetAbsolutePosition(row);
+        r.bookmark = m_rs->Bookmark();
+    }
+    return r.bookmark;
 }
 
 QList<QVariant> RecordsetModel::columnValues(int column) const
@@ -150,16 +197,16 @@ QVariant RecordsetModel::value(int row, int column) const
 {
     if (row == m_pendingRow)
         return m_pending.value(column);
-    if (row >= 0 && row < m_rows.size())
-        return m_rows[row].values.value(column);
-    return QVariant();
+    return storedValue(row, column);
 }
 
 QVariant RecordsetModel::storedValue(int row, int column) const
 {
-    if (row >= 0 && row < m_rows.size())
-        return m_rows[row].values.value(column);
-    return QVariant();
+    if (row < 0 || row >= m_rows.size())
+        return QVariant();
+    if (!m_rows[row].read)
+        const_cast<RecordsetModel *>(this)->readPage(row);
+    return m_rows[row].values.value(column);
 }
 
 int RecordsetModel::rowCount(const QModelIndex &parent) const
@@ -314,7 +361,7 @@ bool RecordsetModel::CommitRow()
         if (adding) {
             m_rs->AddNew();
         } else {
-            m_rs->SetBookmark(m_rows[m_pendingRow].bookmark);
+            m_rs->SetBookmark(bookmarkOf(m_pendingRow));
             m_rs->Edit();
         }
         for (int c = 0; c < m_columns.size(); ++c)
@@ -359,7 +406,7 @@ bool RecordsetModel::DeleteRow(int row, VbError *failure)
     if (m_pendingRow == row)
         CancelRow();
     try {
-        m_rs->SetBookmark(m_rows[row].bookmark);
+        m_rs->SetBookmark(bookmarkOf(row));
         m_rs->Delete();
     } catch (const VbError &e) {
         if (failure)

@@ -5,7 +5,10 @@
 // The owner checks cells and rows through hooks before anything is written.
 // Rows are read as the view needs them (canFetchMore/fetchMore), a batch at a
 // time, so a large result shows its first screen at once; the add row appears
-// below the last row once every row is read.
+// below the last row once every row is read. A model set to read in pages
+// counts the rows instead: every stored row stands in the grid at once, each
+// read with its page as the view shows it, so the add row below them is there
+// without reading the rows between.
 #include "platform/dao/Dao.h"
 
 #include <QAbstractTableModel>
@@ -49,9 +52,13 @@ public:
     // The declared size of a column's text field (0 for other fields).
     int textSize(int column) const { return m_sizes.value(column, 0); }
     void setColumnCaption(int column, const QString &caption);
-    // Shows the rows of the recordset, read through a clone (so its position
-    // stays): the first batch now, the rest as the view asks for them.
-    void setRecordset(dao::RecordsetPtr rs);
+    enum class Reading {
+        AsShown,   // a batch now, the next ones as the view scrolls down to them
+        InPages,   // every row counted now, a page read wherever the view shows one
+    };
+    // Shows the rows of the recordset without moving it: the first batch now,
+    // the rest as the view asks for them.
+    void setRecordset(dao::RecordsetPtr rs, Reading reading = Reading::AsShown);
     // Reads every row not read yet.
     void fetchAll();
     dao::RecordsetPtr recordset() const { return m_rs; }
@@ -60,8 +67,12 @@ public:
     void setRowHook(RowHook hook) { m_rowHook = std::move(hook); }
     void setFailureHook(FailureHook hook) { m_failureHook = std::move(hook); }
 
-    // Rows holding stored records read so far (the add row not counted).
+    // Rows holding stored records read so far, or counted where the model
+    // reads in pages (the add row not counted).
     int storedRows() const { return int(m_rows.size()); }
+    // Whether a stored row's values have been read (a row counted and not
+    // shown yet has not).
+    bool isRead(int row) const { return row >= 0 && row < m_rows.size() && m_rows[row].read; }
     // The empty row for adding: below the stored rows, and below a new row
     // being typed, so the user can always move on to it and write that row.
     bool isAddRow(int row) const { return !m_more && row == storedRows() + (addingPending() ? 1 : 0); }
@@ -97,9 +108,14 @@ signals:
 
 private:
     struct Row {
-        QByteArray bookmark;
+        QByteArray bookmark;   // empty for a row read with its page, until it is edited
         QVariantList values;
+        bool read = true;      // false for a row counted and not read yet
     };
+    // Reads the page of a row counted and not read yet.
+    void readPage(int row);
+    // The row's place in the recordset, to write or delete it.
+    QByteArray bookmarkOf(int row);
     QString displayText(const QVariant &v, int column) const;
     // Reads up to max more rows from the reader into out; false once it has none left.
     bool readRows(int max, QList<Row> &out);

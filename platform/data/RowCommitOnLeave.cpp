@@ -10,7 +10,10 @@ namespace data {
 
 void StandOnNewRow(QAbstractItemView *grid, RecordsetModel *model, int column)
 {
-    model->fetchAll();   // the new row comes once every stored row is read
+    // The new row comes once every stored row is read, or at once where the
+    // model reads in pages.
+    if (model->canFetchMore(QModelIndex()))
+        model->fetchAll();
     const int row = model->rowCount() - 1;
     if (row >= 0 && model->isAddRow(row))
         grid->selectionModel()->setCurrentIndex(model->index(row, column), QItemSelectionModel::NoUpdate);

@@ -252,6 +252,14 @@ TEST_F(TypedTimeAtClosing, EachClosingDoesAsAnswered)
                     EXPECT_EQ(qobject_cast<QComboBox *>(card->Control(QStringLiteral("cmbIDPers")))->currentText(),
                               QStringLiteral("VERDI"));
                     EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget())) << "the keyboard stays on the card";
+                    // A refused store puts the keyboard in the field the
+                    // refusal names, where the time is typed at once.
+                    if (answer == Answer::YesToAnIncompleteTime) {
+                        EXPECT_EQ(QApplication::focusWidget(), card->Control(QStringLiteral("txtFields(3)")));
+                        TestSupport::TypeKeys(QStringLiteral("00:50:00"));
+                        EXPECT_EQ(qobject_cast<QLineEdit *>(card->Control(QStringLiteral("txtFields(3)")))->text(),
+                                  QStringLiteral("00:50:00"));
+                    }
                     TestSupport::ResetScript();
                     TestSupport::Script().answers = {Vb::No};
                 }
@@ -296,6 +304,9 @@ TEST_F(TypedTimeAtClosing, RealBoxesClosedByKeys)
                     if (card) {
                         EXPECT_TRUE(card->AddingNew());
                         EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget())) << "the keyboard stays on the card";
+                        if (yes) {
+                            EXPECT_EQ(QApplication::focusWidget(), card->Control(QStringLiteral("txtFields(3)")));
+                        }
                     }
                 }
                 TestSupport::ResetScript();

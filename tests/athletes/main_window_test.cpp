@@ -350,3 +350,44 @@ TEST_F(AthletesFromMainWindow, ItalianAccessKeysOfTheAthleteCard)
     EXPECT_EQ(WindowRegistry::Find(QStringLiteral("frmDatiPers")), nullptr);
     Stop();
 }
+
+// The states window opened by its menu's keys while a card has the keyboard
+// takes it on its new line: a name typed at once is a new state.
+TEST_F(AthletesFromMainWindow, TheStatesWindowOpenedBesideACardTakesTheKeyboard)
+{
+    MDIfrmBike &w = StartWithTeamFile();
+    struct Restore {
+        ~Restore() { ResetLanguages(); Com::SetMachineRegistryFile(QString()); }
+    } restore;
+    Com::SetMachineRegistryFile(QDir(TestSupport::BinDir()).filePath(QStringLiteral("com-registry.ini")));
+    LoadLanguages(TestSupport::BinDir());
+    ASSERT_EQ(SelectLanguage(QStringLiteral("1033"), QStringLiteral("1033")), QStringLiteral("1033"));
+    w.UpdateControls();
+    CurrentDb->Execute(QStringLiteral("INSERT INTO [Dati Personali] ([IDPersonale], [Cognome]) VALUES ('A1', 'Rossi')"));
+    w.show();
+    TestSupport::Activate(w);
+    w.Toolbar2_ButtonClick(QStringLiteral("b1"));
+    QWidget *card = WindowRegistry::Find(QStringLiteral("frmDatiPers"));
+    ASSERT_NE(card, nullptr);
+    TestSupport::RunQueued();
+    ASSERT_TRUE(card->isAncestorOf(QApplication::focusWidget()));
+
+    // The menu that holds the states table (Alt and its letter), then Enter on its first item.
+    auto *tools = qobject_cast<QMenu *>(w.MenuItem(QStringLiteral("mnuState"))->parent());
+    ASSERT_NE(tools, nullptr);
+    const QKeySequence menu = QKeySequence::mnemonic(tools->menuAction()->text());
+    ASSERT_FALSE(menu.isEmpty()) << tools->menuAction()->text().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(menu[0].key()), Qt::AltModifier);
+    TestSupport::RunQueued();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+    TestSupport::RunQueued();
+    ASSERT_NE(WindowRegistry::Find(QStringLiteral("frmStates")), nullptr);
+    TestSupport::TypeKeys(QStringLiteral("Malta"));
+    TestSupport::PressKey(Qt::Key_Return);
+    dao::RecordsetPtr typed =
+        CurrentDb->OpenRecordset(QStringLiteral("SELECT * FROM States WHERE State = 'Malta'"), dao::dbOpenSnapshot);
+    EXPECT_EQ(typed->RecordCount(), 1);
+    typed->Close();
+    Stop();
+}

@@ -525,5 +525,35 @@ TEST_P(TimeCardTest, TheNoteFollowsMoreInTheTabOrder)
               1);
 }
 
+
+// Tab and Shift+Tab leave the note as they leave every other box of the card,
+// and Ctrl+Tab types nothing there either: the note is stored as typed, with
+// no tab character nobody sees.
+TEST_P(TimeCardTest, TabLeavesTheNoteAndNoTabIsStored)
+{
+    Seed();
+    TimeCard &w = OpenWithTwoStoredTimes();
+    auto *note = qobject_cast<QPlainTextEdit *>(Control(QStringLiteral("txtDesc")));
+    Button("cmdDesc")->setFocus(Qt::TabFocusReason);
+    TestSupport::PressKey(Qt::Key_Return);
+    TestSupport::PressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), note);
+    TestSupport::TypeKeys(QStringLiteral("Giornata ventosa"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), note);
+    TestSupport::PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), note);
+    TestSupport::PressKey(Qt::Key_Tab, Qt::ControlModifier);
+    TestSupport::PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("Giornata ventosa"));
+    note->setFocus();
+    TestSupport::PressKey(Qt::Key_PageDown);
+    EXPECT_EQ(Counter(), QStringLiteral("2/2"));
+    EXPECT_FALSE(w.AddingNew());
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE IDPercorso = 'Giau' AND Note = ?").arg(table()),
+                    {QStringLiteral("Giornata ventosa")}),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Twins, TimeCardTest, ::testing::Values(false, true),
                          [](const auto &info) { return std::string(info.param ? "Climb" : "Training"); });

@@ -98,6 +98,38 @@ TEST_F(RecordsetModelTest, ColumnValuesCoverRowsNotShownYetAndReadOnlyHasNoAddRo
     EXPECT_TRUE(model.isAddRow(0));
 }
 
+// Read in pages, every row is counted at once and the add row stands below
+// them before they are read; a row far down reads with its page, and a row
+// changed or deleted there, and one added, are stored in their places.
+TEST_F(RecordsetModelTest, InPagesTheAddRowComesAtOnceAndRowsFarDownStillSave)
+{
+    model.setColumns({{"IDPercorso", "Name"}, {"Lunghezza", "Km"}});
+    auto rs = db->OpenRecordset("SELECT * FROM [Dati Percorsi] ORDER BY IDPercorso", dbOpenDynaset);
+    rs->Move(10);
+    model.setRecordset(rs, data::RecordsetModel::Reading::InPages);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    ASSERT_EQ(model.rowCount(), 3001);
+    EXPECT_TRUE(model.isAddRow(3000));
+    EXPECT_EQ(rs->AbsolutePosition(), 10);
+    EXPECT_EQ(model.value(2999, 0).toString(), "R03000");
+    EXPECT_EQ(model.value(1500, 0).toString(), "R01501");
+    EXPECT_DOUBLE_EQ(model.value(1, 1).toDouble(), 0.5);
+
+    ASSERT_TRUE(model.setData(model.index(2500, 1), "99", Qt::EditRole));
+    ASSERT_TRUE(model.CommitRow());
+    ASSERT_TRUE(model.DeleteRow(2998));
+    ASSERT_TRUE(model.setData(model.index(2999, 0), "S-new", Qt::EditRole));
+    ASSERT_TRUE(model.setData(model.index(2999, 1), "2.5", Qt::EditRole));
+    ASSERT_TRUE(model.CommitRow());
+    EXPECT_EQ(model.rowCount(), 3001);
+    auto check = db->OpenRecordset("SELECT IDPercorso, Lunghezza FROM [Dati Percorsi] WHERE IDPercorso IN ('R02501', "
+                                   "'R02999', 'S-new') ORDER BY IDPercorso");
+    QStringList stored;
+    for (; !check->AtEOF(); check->MoveNext())
+        stored << QStringLiteral("%1=%2").arg(check->Value(0).toString()).arg(check->Value(1).toDouble());
+    EXPECT_EQ(stored.join(' ').toStdString(), "R02501=99 S-new=2.5");
+}
+
 // A date column shows the day as the user writes it, with the whole year and a
 // time only when there is one, over a table and through the stored query the
 // climb list reads; editing and the raw value keep the stored ISO text.

@@ -17,7 +17,7 @@ std::string Name(const QWidget *w) { return w ? w->objectName().toStdString() : 
 
 }
 
-class PanelCover : public CardWindowTest, public ::testing::WithParamInterface<bool> {
+class PanelCoverKeys : public CardWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     // Visible to the user: shown, and not under a panel.
     bool Seen(const QWidget *w) const
@@ -32,6 +32,18 @@ protected:
         TestSupport::PressKey(Qt::Key_Return);
         ASSERT_TRUE(m_window->Picture1()->isVisible());
     }
+    // One step of a walk by Tab (or Shift+Tab) through the window's controls;
+    // out of the sample grid, where Tab moves from cell to cell, by Ctrl+Tab
+    // (Ctrl+Shift+Tab), as the user leaves it.
+    void Step(bool back)
+    {
+        auto *grid = Ctl<QTableView>("DBGrid1");
+        const bool inGrid = Keyboard() && (Keyboard() == grid || grid->isAncestorOf(Keyboard()));
+        Qt::KeyboardModifiers mods = back ? Qt::ShiftModifier : Qt::NoModifier;
+        if (inGrid)
+            mods |= Qt::ControlModifier;
+        TestSupport::PressKey(back ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+    }
     int Samples(bool climb, const QString &card)
     {
         return Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = ?").arg(CardWindowTest::Samples(climb)),
@@ -39,13 +51,13 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Cards, PanelCover, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Cards, PanelCoverKeys, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Climbs" : "Routes"); });
 
 // Opened by Enter, the sample panel has the keyboard on its new row, so a
 // digit typed at once starts the first sample; Tab and Shift+Tab then walk
 // only controls the user sees, never a field or button under the panel.
-TEST_P(PanelCover, TheSamplePanelTakesTheKeyboardAndTabWalksOnlyWhatIsSeen)
+TEST_P(PanelCoverKeys, TheSamplePanelTakesTheKeyboardAndTabWalksOnlyWhatIsSeen)
 {
     const bool climb = GetParam();
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -68,36 +80,44 @@ TEST_P(PanelCover, TheSamplePanelTakesTheKeyboardAndTabWalksOnlyWhatIsSeen)
     TestSupport::PressKey(Qt::Key_Escape);
     ASSERT_EQ(m->pendingRow(), -1);
 
-    // Far enough to go round every control of the window more than once.
+    // Far enough to go round every control of the window more than once,
+    // out of the grid and back into it.
+    QStringList reached;
     for (const bool back : {false, true}) {
         for (int i = 1; i <= 40; ++i) {
-            TestSupport::PressKey(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            Step(back);
             ASSERT_TRUE(Seen(Keyboard())) << (back ? "Shift+Tab " : "Tab ") << i << ": " << Name(Keyboard());
+            reached << Keyboard()->objectName();
         }
     }
+    EXPECT_TRUE(reached.contains(QStringLiteral("cmdpct1Close")) && reached.contains(QStringLiteral("Slider1")))
+        << reached.join(' ').toStdString();
     EXPECT_EQ(Samples(climb, QStringLiteral("Colle")), 1);
     EXPECT_EQ(TestSupport::Script().messages().join(QLatin1Char('|')).toStdString(), "");
 }
 
-// The walks that reached the card's buttons under the panel, each ended by
+// Walks that would reach the card's controls under the panel, each ended by
 // Enter: nothing beneath is pressed, so no information panel replaces the
 // samples, no new card is started, no card is deleted (an OK waits for a
 // question, so a delete would go through).
-TEST_P(PanelCover, EnterAfterAWalkFromTheOpenPanelPressesNothingItCovers)
+TEST_P(PanelCoverKeys, EnterAfterAWalkFromTheOpenPanelPressesNothingItCovers)
 {
     const bool climb = GetParam();
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
     AddCard(climb, QStringLiteral("Colle"));
     AddSample(climb, QStringLiteral("Colle"), 0, 300);
+    // Out of the grid by Ctrl+Tab or Ctrl+Shift+Tab, then on by Tab or
+    // Shift+Tab: far enough to reach, were the card not covered, its first
+    // field, the information button, Delete and New.
     const struct {
         const char *name;
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
+        bool back;
         int times;
     } walks[] = {
-        {"Tab", Qt::Key_Tab, Qt::NoModifier, 1},
-        {"Shift+Tab x3", Qt::Key_Backtab, Qt::ShiftModifier, 3},
-        {"Shift+Tab x5", Qt::Key_Backtab, Qt::ShiftModifier, 5},
+        {"Ctrl+Tab, Tab x2", false, 3},
+        {"Ctrl+Shift+Tab", true, 1},
+        {"Ctrl+Shift+Tab, Shift+Tab x4", true, 5},
+        {"Ctrl+Shift+Tab, Shift+Tab x6", true, 7},
     };
     for (const auto &walk : walks) {
         SCOPED_TRACE(walk.name);
@@ -106,7 +126,7 @@ TEST_P(PanelCover, EnterAfterAWalkFromTheOpenPanelPressesNothingItCovers)
         TestSupport::Activate(w);
         OpenSamplesByEnter();
         for (int i = 0; i < walk.times; ++i)
-            TestSupport::PressKey(walk.key, walk.mods);
+            Step(walk.back);
         EXPECT_TRUE(Seen(Keyboard())) << Name(Keyboard());
         TestSupport::PressKey(Qt::Key_Return);
         EXPECT_TRUE(w.isVisible());
@@ -123,7 +143,7 @@ TEST_P(PanelCover, EnterAfterAWalkFromTheOpenPanelPressesNothingItCovers)
 // Each panel, opened by Enter on its button, closed by Enter on its own
 // close button, gives the keyboard back to the button that opened it; the
 // information panel opens on its first field, typed into at once.
-TEST_P(PanelCover, ClosingAPanelGivesTheKeyboardBackToItsButton)
+TEST_P(PanelCoverKeys, ClosingAPanelGivesTheKeyboardBackToItsButton)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("Colle"));
@@ -168,7 +188,7 @@ TEST_P(PanelCover, ClosingAPanelGivesTheKeyboardBackToItsButton)
 // Page Down would leave the card: the refusal is told and the field gets its value
 // back, but the keyboard stays in the panel rather than going to the field
 // under it, so the next Enter presses nothing the user cannot see.
-TEST_P(PanelCover, ARefusalFoundUnderThePanelLeavesTheKeyboardInIt)
+TEST_P(PanelCoverKeys, ARefusalFoundUnderThePanelLeavesTheKeyboardInIt)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("One"), 10);
@@ -195,7 +215,7 @@ TEST_P(PanelCover, ARefusalFoundUnderThePanelLeavesTheKeyboardInIt)
 
 // Shift+Space selects the sample row the keyboard is on, as its header does,
 // opening no editor; Delete then asks and deletes that sample.
-TEST_P(PanelCover, ShiftSpaceThenDeleteDeletesASample)
+TEST_P(PanelCoverKeys, ShiftSpaceThenDeleteDeletesASample)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("Colle"));
@@ -223,7 +243,7 @@ TEST_P(PanelCover, ShiftSpaceThenDeleteDeletesASample)
 // program's shutdown deletes its cards) loses the keyboard only once its card
 // part is gone: nothing of that part may run then (the sanitizer build stops
 // on it).
-TEST_P(PanelCover, ACardDeletedWhileActiveRunsNothingOfItsCardPart)
+TEST_P(PanelCoverKeys, ACardDeletedWhileActiveRunsNothingOfItsCardPart)
 {
     const bool climb = GetParam();
     AddCard(climb, QStringLiteral("Colle"));

@@ -6,6 +6,7 @@
 
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -229,4 +230,104 @@ TEST_P(BothWindows, ControlTabLeavesTheSampleGrid)
     TestSupport::PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(inGrid());
     EXPECT_NE(QApplication::focusWidget(), nullptr);
+}
+
+// Home and End from the editor of a sample being typed store the sample to its
+// card, move the card, and leave the keyboard on the navigator's button of the
+// move, as from a text box: what is typed next reaches no card (the covered
+// Close button that lends the keyboard for the move must not keep it in the
+// grid of the card moved to).
+TEST_P(BothWindows, HomeOrEndFromASampleEditorLeavesTheKeyboardOnTheNavigator)
+{
+    const bool climb = GetParam();
+    TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char *name : {"One", "Two", "Three"})
+        AddCard(climb, QLatin1String(name));
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    const struct {
+        const char *name;
+        int start;
+        Qt::Key key;
+        QString landed;
+        Qt::Key then;   // a move that would store what was typed after the key
+    } cases[] = {{"End", 1, Qt::Key_End, QStringLiteral("3/3"), Qt::Key_PageUp},
+                 {"Home", 3, Qt::Key_Home, QStringLiteral("1/3"), Qt::Key_PageDown}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Data1()->MoveFirst();
+        for (int i = 1; i < c.start; ++i)
+            w.Data1()->MoveNext();
+        const QString card = Txt(0)->text();
+        w.cmdAltim_Click();
+        auto *grid = Ctl<QTableView>("DBGrid1");
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        TestSupport::TypeKeys(QStringLiteral("10.2"));
+        TestSupport::PressKey(Qt::Key_Tab);
+        TestSupport::TypeKeys(QStringLiteral("2300"));
+        TestSupport::PressKey(c.key);
+        EXPECT_EQ(Counter(), c.landed);
+        QWidget *navigator = c.key == Qt::Key_Home ? w.Data1()->firstButton() : w.Data1()->lastButton();
+        EXPECT_EQ(QApplication::focusWidget(), navigator);
+        TestSupport::TypeKeys(QStringLiteral("7"));
+        TestSupport::PressKey(Qt::Key_Return);   // repeats the move
+        EXPECT_EQ(Counter(), c.landed);
+        TestSupport::TypeKeys(QStringLiteral("1300"));
+        TestSupport::PressKey(Qt::Key_Down);
+        TestSupport::PressKey(c.then);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = ? AND ABS([DistParz] - 10.2) < 0.001 AND [Altezza] = 2300")
+                            .arg(Samples(climb)),
+                        {card}),
+                  1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [Altezza] = 1300 OR ABS([DistParz] - 7) < 0.001").arg(Samples(climb))), 0);
+        EXPECT_EQ(TestSupport::Script().messages().join(QLatin1Char('|')).toStdString(), "");
+        w.cmdpct1Close_Click();
+    }
+}
+
+// A key that moves the card does nothing more: Page Up and Page Down from the
+// sample grid leave it on the new row of the card moved to, so the sample
+// typed next is a new one there and no stored sample is overwritten.
+TEST_P(BothWindows, PageUpOrDownFromTheSampleGridStandsOnTheNewRow)
+{
+    const bool climb = GetParam();
+    TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char *name : {"One", "Two", "Three"}) {
+        AddCard(climb, QLatin1String(name));
+        AddSample(climb, QLatin1String(name), 0, 100);
+        AddSample(climb, QLatin1String(name), 2, 180);
+    }
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    w.Data1()->MoveNext();
+    w.cmdAltim_Click();
+    auto *grid = Ctl<QTableView>("DBGrid1");
+    data::RecordsetModel *m = w.SampleModel();
+    const struct {
+        Qt::Key key;
+        QString card;
+        const char *km;
+    } moves[] = {{Qt::Key_PageUp, QStringLiteral("One"), "0.2"}, {Qt::Key_PageDown, QStringLiteral("Two"), "0.3"}};
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.card.toStdString());
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        TestSupport::PressKey(move.key);
+        EXPECT_EQ(Txt(0)->text(), move.card);
+        EXPECT_TRUE(m->isAddRow(grid->currentIndex().row())) << grid->currentIndex().row();
+        EXPECT_EQ(grid->currentIndex().column(), 0);
+        TestSupport::TypeKeys(QLatin1String(move.km));
+        TestSupport::PressKey(Qt::Key_Tab);
+        TestSupport::TypeKeys(QStringLiteral("120"));
+        TestSupport::PressKey(Qt::Key_Return);
+        TestSupport::PressKey(Qt::Key_Down);
+        EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = ? AND ABS([DistParz] - ?) < 0.001 AND [Altezza] = 120")
+                            .arg(Samples(climb)),
+                        {move.card, QString::fromLatin1(move.km).toDouble()}),
+                  1);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE ([DistParz] = 0 AND [Altezza] = 100) OR ([DistParz] = 2 AND [Altezza] = 180)")
+                        .arg(Samples(climb))),
+              6);
+    EXPECT_EQ(TestSupport::Script().messages().join(QLatin1Char('|')).toStdString(), "");
 }

@@ -713,3 +713,48 @@ TEST_F(InterfaceNumbers, RangesAreGroupedAsTheInterfaceLanguageGroupsThem)
         Close();
     }
 }
+
+// The panel opens on a card of many samples, and follows a move to another,
+// standing on the new row with only the samples in sight read: those above
+// are read as the grid shows them, and a sample typed there is stored.
+TEST_P(BothWindows, ALongCardOpensOnItsNewRowWithoutReadingEverySample)
+{
+    const bool climb = GetParam();
+    TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char *name : {"Long", "Longer"}) {
+        AddCard(climb, QLatin1String(name));
+        CurrentDb->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                                          "INSERT INTO [%1] ([IDPercorso], [DistParz], [Altezza]) SELECT ?, i * 0.01, 500 FROM n")
+                               .arg(Samples(climb)),
+                           0, {QLatin1String(name)});
+    }
+    CardWindow &w = Open(climb);
+    TestSupport::Activate(w);
+    auto *grid = Ctl<QTableView>("DBGrid1");
+    data::RecordsetModel *m = w.SampleModel();
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved to" : "opened");
+        if (moved)
+            TestSupport::PressKey(Qt::Key_PageDown);
+        else
+            w.cmdAltim_Click();
+        EXPECT_EQ(w.SampleTotal(), 3000);
+        EXPECT_TRUE(m->isAddRow(grid->currentIndex().row())) << grid->currentIndex().row();
+        EXPECT_FALSE(m->isRead(0));
+        EXPECT_FALSE(m->isRead(1500));
+    }
+    EXPECT_EQ(Txt(0)->text(), QStringLiteral("Longer"));
+    grid->scrollToTop();
+    TestSupport::RunQueued();
+    EXPECT_TRUE(m->isRead(0));
+    EXPECT_NEAR(m->value(1, 0).toDouble(), 0.01, 1e-6);
+    TestSupport::TypeKeys(QStringLiteral("31"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    TestSupport::TypeKeys(QStringLiteral("900"));
+    TestSupport::PressKey(Qt::Key_Return);
+    TestSupport::PressKey(Qt::Key_Down);
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'Longer' AND [DistParz] = 31 AND [Altezza] = 900")
+                        .arg(Samples(climb))),
+              1);
+    EXPECT_EQ(w.SampleTotal(), 3001);
+}
