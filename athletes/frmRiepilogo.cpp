@@ -150,7 +150,13 @@ frmRiepilogo::frmRiepilogo(QWidget *parent) : QWidget(parent)
     m_data->setDatabase(CurrentDb);
     m_data->setRecordsetType(dao::dbOpenSnapshot);   // nothing is edited here
     m_data->setRecordSource(source());
-    m_data->Refresh();
+    // The main window ran the query to see that it has rows, and keeps what it
+    // read open for this window: shown as it is rather than run again. A sort
+    // runs the query anew, ordered.
+    if (SummaryRs && SummaryRs->IsOpen())
+        m_data->setRecordset(SummaryRs);
+    else
+        m_data->Refresh();
     try {
         m_count = CountRecords(m_data->recordset());
     } catch (const VbError &e) {

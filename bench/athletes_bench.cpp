@@ -189,27 +189,37 @@ int main(int argc, char **argv)
                         median(changes), ranked);
         }
 
-        // The summary: opening it (query, first athlete, count) and sorting
-        // the athletes by one figure.
+        // The summary: opening it as the toolbar does (its query run to see
+        // that it has rows, then the window on the first athlete with the
+        // count) and sorting the athletes by one figure.
         {
             std::vector<double> opens, openCpu, sorts;
             int sorted = 0;
             for (int k = 0; k < 7; ++k) {
-                SummaryRs = CurrentDb->OpenRecordset(QStringLiteral("Riepilogo per Atleta"));
                 std::unique_ptr<frmRiepilogo> summary;
                 double wall = 0;
-                openCpu.push_back(cpuMs([&] { wall = timeMs([&] { summary = std::make_unique<frmRiepilogo>(); }); }));
+                openCpu.push_back(cpuMs([&] {
+                    wall = timeMs([&] {
+                        SummaryRs = CurrentDb->OpenRecordset(QStringLiteral("Riepilogo per Atleta"));
+                        if (!SummaryRs->EOF_())
+                            summary = std::make_unique<frmRiepilogo>();
+                    });
+                }));
                 opens.push_back(wall);
+                if (!summary) {
+                    std::fprintf(stderr, "the summary query has no rows\n");
+                    return 1;
+                }
                 summary->show();
                 summary->activateWindow();
                 QApplication::processEvents();
                 summary->txtfields(4 + k % 3)->setFocus();
                 sorts.push_back(timeMs([&] { sorted += summary->Sort(k % 2 == 0); }));
             }
-            std::printf("summary: open (median):             %9.2f ms   (target < 30; processor %.2f ms)\n", median(opens),
+            std::printf("summary: open (median):             %9.2f ms   (its query run once: target within 1.5 times the query straight in SQLite; processor %.2f ms)\n", median(opens),
                         median(openCpu));
-            std::printf("summary: its query straight in SQLite: %6.2f ms   (processor %.2f ms)\n", summaryFloor.wall,
-                        summaryFloor.processor);
+            std::printf("summary: its query straight in SQLite: %6.2f ms   (processor %.2f ms; the opening takes %.2f times that)\n",
+                        summaryFloor.wall, summaryFloor.processor, median(openCpu) / summaryFloor.processor);
             std::printf("summary: sort (median):             %9.2f ms   (target < 100; %d of 7 sorted)\n",
                         median(sorts), sorted);
         }

@@ -6,7 +6,8 @@
 # apt already uses, in a temporary folder, and this checkout's HEAD is cloned
 # into it (commit first: uncommitted changes are not in the clone), with the
 # test recordings of ../shared/testdata beside it where they are. COMMAND
-# runs as root in the clone's top folder. The root lives in mount and process
+# runs as root in the clone's top folder. --check alone says whether a root
+# can be made here. The root lives in mount and process
 # namespaces of its own: whatever is mounted for it (or by debootstrap) is
 # never seen outside and goes with its last process, and the folder goes on
 # every exit, an interrupt or a kill (TERM, HUP) included.
@@ -65,7 +66,22 @@ if [ "${1:-}" = "--inside" ] && [ $# -eq 6 ]; then
   exit "$rc"
 fi
 
-[ $# -eq 2 ] || fail "usage: $0 bookworm|trixie 'COMMAND'"
+# The root needs mount and process namespaces of its own, and a private copy
+# of this system's mounts needs / to be a mount point: in a plain chroot (a
+# build root as pbuilder makes one) it is not, and unshare cannot make the
+# copy private. --check says whether they can be made here, and why not.
+need_namespaces() {
+  local out
+  out=$(unshare --mount --propagation private --pid --fork --mount-proc true 2>&1) && return 0
+  fail "this system cannot give a root mount and process namespaces of its own (${out:-unshare failed}): its / is no mount point (a plain chroot?) or namespaces are not allowed here; run it on a machine, or in a container whose / is a mount"
+}
+if [ "${1:-}" = "--check" ] && [ $# -eq 1 ]; then
+  [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, chroot and mounts); run it with sudo"
+  need_namespaces
+  exit 0
+fi
+
+[ $# -eq 2 ] || fail "usage: $0 bookworm|trixie 'COMMAND' (or --check: can a root be made here)"
 SUITE=$1
 COMMAND=$2
 case "$SUITE" in
@@ -75,6 +91,7 @@ esac
 [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, chroot and mounts); run it with sudo"
 command -v debootstrap >/dev/null ||
   fail "debootstrap is not installed: apt-get install debootstrap"
+need_namespaces
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 git -C "$SRC" rev-parse --verify -q HEAD >/dev/null || fail "$SRC is not a git checkout with a commit"
 

@@ -28,6 +28,16 @@ case "${VERSION_CODENAME:-}" in
   *) PACKAGES+=(qt6-svg-plugins) ;;
 esac
 
+# --sanitize builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# (into build-asan/ unless VETTARO_BUILD_DIR says otherwise), for the test
+# command's run of every test under them.
+SANITIZE=
+if [ "${1:-}" = "--sanitize" ]; then
+  SANITIZE=yes
+  shift
+  PACKAGES+=(clang libclang-rt-dev)
+fi
+
 # --list-packages prints the list, one a line, and does nothing else: the
 # tests check every library the build links against it.
 if [ "${1:-}" = "--list-packages" ]; then
@@ -53,5 +63,9 @@ fi
 # run.sh and test.sh configure alike, so neither rebuilds what the other built.
 # The setting is given because a build folder configured earlier may hold ON.
 BUILD_DIR=${VETTARO_BUILD_DIR:-build}
+if [ -n "$SANITIZE" ]; then
+  BUILD_DIR=${VETTARO_BUILD_DIR:-build-asan}
+  set -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVETTARO_SANITIZE=ON -DVETTARO_BUILD_BENCH=OFF "$@"
+fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF "$@" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -2,8 +2,17 @@
 # Builds Vettaro and runs every test headless.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-./scripts/setup.sh
-BUILD_DIR=${VETTARO_BUILD_DIR:-build}
+# --sanitize: every test built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-asan/; any report stops its test
+# program and fails the run.
+if [ "${1:-}" = "--sanitize" ]; then
+  ./scripts/setup.sh --sanitize
+  BUILD_DIR=${VETTARO_BUILD_DIR:-build-asan}
+  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+else
+  ./scripts/setup.sh
+  BUILD_DIR=${VETTARO_BUILD_DIR:-build}
+fi
 # A warning fails the checks, with the compiler and Qt of the release they run
 # on: they keep the code free of them. Every compile kept what the compiler
 # said beside its object (scripts/record-warnings.sh), this build's or an

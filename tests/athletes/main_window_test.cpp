@@ -126,6 +126,8 @@ TEST_F(AthletesFromMainWindow, RankingAndSummary)
     for (const char *key : {"Print", "Find", "SortAsc", "SortDes", "mnuPrint", "mnuTool(0)", "mnuTool(2)", "mnuTool(3)"})
         EXPECT_TRUE(w.IsCommandEnabled(QLatin1String(key))) << key;
     EXPECT_EQ(summary->txtfields(0)->text(), QStringLiteral("A1"));
+    // The query the toolbar ran to see it has rows is the one shown: it runs once.
+    EXPECT_EQ(summary->dataAtleta()->recordset().get(), SummaryRs.get());
     summary->txtfields(3)->setFocus();   // total climbs
     w.Toolbar1_ButtonClick(QStringLiteral("SortDes"));
     EXPECT_EQ(summary->txtfields(0)->text(), QStringLiteral("B2"));

@@ -229,7 +229,11 @@ TEST_P(RealDialogs, StatesRowRefusedAgainByKeysAlone)
             QTest::keyClick(target, Qt::Key(key), mods);
             QApplication::processEvents();   // each key in a pass of its own, as typed
         };
+        // Each rename is refused: events run until its box was told and the
+        // keys are back in the grid (however slow the build), then a while
+        // longer for anything further.
         const auto rename = [&](const QString &name) {
+            const qsizetype told = boxes.texts.size();
             ASSERT_NO_FATAL_FAILURE(press(Qt::Key_F2));
             ASSERT_NO_FATAL_FAILURE(press(Qt::Key_A, Qt::ControlModifier));
             ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Backspace));
@@ -238,7 +242,7 @@ TEST_P(RealDialogs, StatesRowRefusedAgainByKeysAlone)
             QTest::keyClicks(editor, name);
             ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
             ASSERT_NO_FATAL_FAILURE(press(c.away));
-            TestSupport::Pump();
+            TestSupport::PumpUntil([&]() { return boxes.texts.size() > told && keyTarget(); });
         };
 
         ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral("Francia")));

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using TestSupport::CloseBy;
 
 namespace {
@@ -249,7 +251,13 @@ TEST_P(RealDialogMovers, ARefusedCellIsToldBeforeAnyMoverMovesTheCard)
             cardBehindBox = cardName->text().toStdString();
             samplesBehindBox = panel->cardName().toStdString();
         };
-        const auto apply = [&]() {
+        const auto keysInGrid = [&]() {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && (focus == grid || grid->isAncestorOf(focus));
+        };
+        // The mover, then events until what it must lead to is seen (however
+        // slow the build), then a while longer for anything further.
+        const auto apply = [&](const std::function<bool()> &done) {
             if (mover.button) {
                 QAbstractButton *b = w.findChild<QAbstractButton *>(QLatin1String(mover.button));
                 ASSERT_NE(b, nullptr);
@@ -259,23 +267,22 @@ TEST_P(RealDialogMovers, ARefusedCellIsToldBeforeAnyMoverMovesTheCard)
                 ASSERT_TRUE(target && w.isAncestorOf(target)) << "the keys do not reach the card";
                 QTest::keyClick(target, mover.key);
             }
-            TestSupport::Pump();
+            TestSupport::PumpUntil(done);
         };
-        ASSERT_NO_FATAL_FAILURE(apply());
+        ASSERT_NO_FATAL_FAILURE(apply([&]() { return !boxes.texts.isEmpty() && keysInGrid(); }));
         EXPECT_EQ(boxes.texts.join(QLatin1Char('|')).toStdString(), refusal);
         EXPECT_EQ(cardBehindBox, "Bocca") << "told over the card it belongs to";
         EXPECT_EQ(samplesBehindBox, "Bocca");
         EXPECT_EQ(cardName->text().toStdString(), "Bocca") << "the card stays";
         EXPECT_EQ(panel->cardName().toStdString(), "Bocca");
-        QWidget *focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus && (focus == grid || grid->isAncestorOf(focus))) << "the keys go back to the grid";
+        EXPECT_TRUE(keysInGrid()) << "the keys go back to the grid";
         EXPECT_EQ(grid->currentIndex().row(), 0) << "on the cell refused";
         EXPECT_EQ(grid->currentIndex().column(), SampleChecks::HeightColumn);
         EXPECT_EQ(w.SampleModel()->value(0, SampleChecks::HeightColumn).toInt(), 100);
         EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [Altezza] = 100").arg(Samples(climb))), 3);
 
         // Told once, the same mover moves the card, without a word.
-        ASSERT_NO_FATAL_FAILURE(apply());
+        ASSERT_NO_FATAL_FAILURE(apply([&]() { return cardName->text() != QLatin1String("Bocca"); }));
         const bool back = mover.goes == Goes::First || mover.goes == Goes::Previous;
         EXPECT_EQ(cardName->text().toStdString(), back ? "Alpe" : "Colle");
         EXPECT_EQ(panel->cardName(), cardName->text());

@@ -5,11 +5,17 @@
 # mounted and no folder behind, at once. apt reads a configuration of local
 # archives (file: sources) here, and debootstrap is a stand-in that tells the
 # archive it was given and then fails, or mounts a file system in the root as
-# debootstrap does and waits.
+# debootstrap does and waits. Where the script says no root can be made here
+# (a plain chroot), the test is skipped with its words.
 # usage: fresh_root_archive_and_kill.sh <fresh-root.sh>
 set -euo pipefail
 FRESH_ROOT=$1
 [ "$(id -u)" -eq 0 ] || { echo "skipped: fresh-root.sh needs root"; exit 77; }
+# In a plain chroot, or where namespaces are not allowed, no root can be made.
+if ! why=$(bash "$FRESH_ROOT" --check 2>&1); then
+  echo "skipped: $why"
+  exit 77
+fi
 
 tmp=$(mktemp -d)
 tmp=$(cd "$tmp" && pwd -P)

@@ -339,7 +339,9 @@ TEST_F(ImportWindowTest, NextOfferedOnlyWithSomethingToGoOn)
 
 // Abort half-way: the destination as before, lists empty, "Operation aborted.";
 // the window refuses to close while the import runs and answers the abort
-// button while it works.
+// button while it works. The test acts at the import's own step (the progress
+// bar takes each step's value as it is made), so how fast the machine is
+// never decides where the abort lands.
 TEST_F(ImportWindowTest, DatabaseWizardAbortAndCloseRefused)
 {
     const QString src = MakeDb(QStringLiteral("source.mdb"), [](dao::Database &db) {
@@ -354,26 +356,24 @@ TEST_F(ImportWindowTest, DatabaseWizardAbortAndCloseRefused)
 
     frmImport &w = ToImportPage(src, dst);
     w.Option1[1]->setChecked(true);
-    bool closeRefused = false, runningSeen = false;
-    int progressAtAbort = -1;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    bool closeRefused = false, runningSeen = false, abortOffered = false;
+    int progressAtAbort = -1, stepsAtAbort = -1;
+    QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&](int value) {
         if (!w.Running() || progressAtAbort >= 0)
             return;
         runningSeen = true;
-        if (w.ProgressBar1->value() < 20)
+        if (value < 20)
             return;
         closeRefused = !w.close() && w.isVisible();
         if (!qEnvironmentVariableIsEmpty("VETTARO_SHOT_DIR"))   // the page while it works, for a look
             w.grab().save(QDir(qEnvironmentVariable("VETTARO_SHOT_DIR")).filePath(QStringLiteral("import-running.png")));
-        progressAtAbort = w.ProgressBar1->value();
+        progressAtAbort = value;
+        stepsAtAbort = w.ProgressBar1->maximum();
+        abortOffered = w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
         w.cmdAnnulla->click();
     });
-    poll.start();
     ResetScript();
     w.cmdStep2Import->click();
-    poll.stop();
     EXPECT_TRUE(runningSeen);
     EXPECT_TRUE(closeRefused);
     EXPECT_GE(progressAtAbort, 20);
@@ -683,22 +683,20 @@ TEST_F(ImportWindowTest, TextWizardAbortAndCloseRefused)
     w.txtDest->setText(dst);
     w.cmd2Fwd->click();
     ASSERT_EQ(w.Page(), 2);
-    bool closeRefused = false;
+    bool closeRefused = false, abortOffered = false;
     int progressAtAbort = -1;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!w.Running() || progressAtAbort >= 0 || w.ProgressBar1->value() < 10)
+    QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&](int value) {   // at the import's own step
+        if (!w.Running() || progressAtAbort >= 0 || value < 10)
             return;
         closeRefused = !w.close() && w.isVisible();
-        progressAtAbort = w.ProgressBar1->value();
+        progressAtAbort = value;
+        abortOffered = w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
         w.cmdAnnulla->click();
     });
-    poll.start();
     ResetScript();
     w.cmd3Import->click();
-    poll.stop();
     EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(abortOffered);
     EXPECT_GE(progressAtAbort, 10);
     EXPECT_LT(progressAtAbort, 300);
     EXPECT_EQ(w.Page(), 2);
