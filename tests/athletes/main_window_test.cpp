@@ -43,6 +43,24 @@ protected:
         QFile(db).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return Start(db);
     }
+    // The program's language libraries with the interface in the language
+    // given, until the test ends.
+    QString UseLanguage(const QString &code)
+    {
+        m_languages = true;
+        Com::SetMachineRegistryFile(QDir(TestSupport::BinDir()).filePath(QStringLiteral("com-registry.ini")));
+        LoadLanguages(TestSupport::BinDir());
+        return SelectLanguage(code, QStringLiteral("1033"));
+    }
+    void TearDown() override
+    {
+        if (m_languages) {
+            ResetLanguages();
+            Com::SetMachineRegistryFile(QString());
+        }
+        AthletesMainWindowTest::TearDown();
+    }
+    bool m_languages = false;
 };
 
 TEST_F(AthletesFromMainWindow, OpenPrintAndClose)
@@ -187,12 +205,10 @@ TEST_F(AthletesFromMainWindow, EachListShowsItsOwnTotalsAndFiltersItsOwnRows)
     ASSERT_TRUE(w.IsDatabaseOpen());
     struct Restore {
         QLocale locale;
-        ~Restore() { QLocale::setDefault(locale); ResetLanguages(); Com::SetMachineRegistryFile(QString()); }
+        ~Restore() { QLocale::setDefault(locale); }
     } restore;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Com::SetMachineRegistryFile(QDir(TestSupport::BinDir()).filePath(QStringLiteral("com-registry.ini")));
-    LoadLanguages(TestSupport::BinDir());
-    ASSERT_EQ(SelectLanguage(QStringLiteral("1033"), QStringLiteral("1033")), QStringLiteral("1033"));
+    ASSERT_EQ(UseLanguage(QStringLiteral("1033")), QStringLiteral("1033"));
     CurrentDb->Execute(QStringLiteral("INSERT INTO [Dati Personali] ([IDPersonale], [Cognome]) VALUES ('A1', 'Rossi'), ('B2', 'Bianchi')"));
     CurrentDb->Execute(QStringLiteral("INSERT INTO [Dati Percorsi] ([IDPercorso], [Lunghezza]) VALUES ('Giro', 40), ('Lago', 20)"));
     CurrentDb->Execute(QStringLiteral("INSERT INTO [Tempi Allenamento] ([IDPersonale], [IDPercorso], [Data], [Tempo]) VALUES "
@@ -297,12 +313,7 @@ TEST_F(AthletesFromMainWindow, ItalianAccessKeysOfTheAthleteCard)
 {
     MDIfrmBike &w = StartWithTeamFile();
     ASSERT_TRUE(w.IsDatabaseOpen());
-    struct Restore {
-        ~Restore() { ResetLanguages(); Com::SetMachineRegistryFile(QString()); }
-    } restore;
-    Com::SetMachineRegistryFile(QDir(TestSupport::BinDir()).filePath(QStringLiteral("com-registry.ini")));
-    LoadLanguages(TestSupport::BinDir());
-    ASSERT_EQ(SelectLanguage(QStringLiteral("1040"), QStringLiteral("1033")), QStringLiteral("1040"));
+    ASSERT_EQ(UseLanguage(QStringLiteral("1040")), QStringLiteral("1040"));
     w.UpdateControls();
     CurrentDb->Execute(QStringLiteral("INSERT INTO [Dati Personali] ([IDPersonale], [Cognome]) VALUES ('A1', 'Rossi')"));
     w.show();
@@ -358,12 +369,7 @@ TEST_F(AthletesFromMainWindow, ItalianAccessKeysOfTheAthleteCard)
 TEST_F(AthletesFromMainWindow, TheStatesWindowOpenedBesideACardTakesTheKeyboard)
 {
     MDIfrmBike &w = StartWithTeamFile();
-    struct Restore {
-        ~Restore() { ResetLanguages(); Com::SetMachineRegistryFile(QString()); }
-    } restore;
-    Com::SetMachineRegistryFile(QDir(TestSupport::BinDir()).filePath(QStringLiteral("com-registry.ini")));
-    LoadLanguages(TestSupport::BinDir());
-    ASSERT_EQ(SelectLanguage(QStringLiteral("1033"), QStringLiteral("1033")), QStringLiteral("1033"));
+    ASSERT_EQ(UseLanguage(QStringLiteral("1033")), QStringLiteral("1033"));
     w.UpdateControls();
     CurrentDb->Execute(QStringLiteral("INSERT INTO [Dati Personali] ([IDPersonale], [Cognome]) VALUES ('A1', 'Rossi')"));
     w.show();

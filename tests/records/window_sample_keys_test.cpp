@@ -28,6 +28,19 @@ struct Sample {
 
 }
 
+// Cards "One", "Two" and "Three", each with the samples 0 km 100 m and 2 km 180 m.
+class SampleKeys : public BothWindows {
+protected:
+    void AddThreeCards(bool climb)
+    {
+        for (const char *name : {"One", "Two", "Three"}) {
+            AddCard(climb, QLatin1String(name));
+            AddSample(climb, QLatin1String(name), 0, 100);
+            AddSample(climb, QLatin1String(name), 2, 180);
+        }
+    }
+};
+
 // Samples typed one after another, each row left by Enter and Down or by Tab
 // past its last cell: every one is stored, and after each the keyboard is on
 // the Distance cell of a new empty row with no editor open on a stored row,
@@ -106,15 +119,11 @@ TEST_P(BothWindows, SamplesTypedOneAfterAnotherAreEachStored)
 // arrows), so a stray key after a move changes no stored sample. Typing on a
 // stored cell is the user's own edit of it, and is kept; Delete on a cell
 // edits the cell.
-TEST_P(BothWindows, NoEditorOpensByItselfOnAStoredSample)
+TEST_P(SampleKeys, NoEditorOpensByItselfOnAStoredSample)
 {
     const bool climb = GetParam();
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
-    for (const char *name : {"One", "Two", "Three"}) {
-        AddCard(climb, QLatin1String(name));
-        AddSample(climb, QLatin1String(name), 0, 100);
-        AddSample(climb, QLatin1String(name), 2, 180);
-    }
+    AddThreeCards(climb);
     CardWindow &w = Open(climb);
     TestSupport::Activate(w);
     w.cmdAltim_Click();
@@ -289,15 +298,11 @@ TEST_P(BothWindows, HomeOrEndFromASampleEditorLeavesTheKeyboardOnTheNavigator)
 // A key that moves the card does nothing more: Page Up and Page Down from the
 // sample grid leave it on the new row of the card moved to, so the sample
 // typed next is a new one there and no stored sample is overwritten.
-TEST_P(BothWindows, PageUpOrDownFromTheSampleGridStandsOnTheNewRow)
+TEST_P(SampleKeys, PageUpOrDownFromTheSampleGridStandsOnTheNewRow)
 {
     const bool climb = GetParam();
     TestSupport::LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
-    for (const char *name : {"One", "Two", "Three"}) {
-        AddCard(climb, QLatin1String(name));
-        AddSample(climb, QLatin1String(name), 0, 100);
-        AddSample(climb, QLatin1String(name), 2, 180);
-    }
+    AddThreeCards(climb);
     CardWindow &w = Open(climb);
     TestSupport::Activate(w);
     w.Data1()->MoveNext();
@@ -331,3 +336,6 @@ TEST_P(BothWindows, PageUpOrDownFromTheSampleGridStandsOnTheNewRow)
               6);
     EXPECT_EQ(TestSupport::Script().messages().join(QLatin1Char('|')).toStdString(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cards, SampleKeys, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Climbs" : "Routes"; });
