@@ -4,6 +4,7 @@
 // translation and the Database's own state. Only files of platform/dao
 // include this.
 #include "platform/dao/Dao.h"
+#include "platform/files/Causes.h"
 
 #include <QHash>
 #include <QString>
@@ -146,6 +147,13 @@ bool fileMoved(sqlite3 *h);
 // (files::ThroughHandle) are kept as given, never resolved to the folder's
 // path of the moment.
 const char *keepHandlePaths();
+// The same layer opens a rollback journal beside a file only where it is a
+// regular file of one name that belongs to this user or to the database
+// file's owner, and works on it through the handle it checked: a journal another account
+// left at that name would be played back into the database or be handed the
+// database's changes. A refused journal's name and the cause, once, for the
+// error told about it; false when none was refused since the last call.
+bool takeRefusedJournal(QString *path, files::Cause *cause);
 
 // (DaoSchema.cpp) The name among names that matches name without regard to case; empty if none.
 QString findName(const QStringList &names, const QString &name);

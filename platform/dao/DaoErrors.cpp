@@ -125,8 +125,13 @@ QString fileOf(sqlite3 *h)
         RaiseError(JetErr::DiskFull, file.isEmpty() ? QStringLiteral("Not enough space on disk.")
                                                     : QStringLiteral("Not enough space on disk: '%1'.").arg(file));
     }
-    case SQLITE_CANTOPEN:
+    case SQLITE_CANTOPEN: {
+        QString journal;
+        files::Cause cause;
+        if (takeRefusedJournal(&journal, &cause))
+            RaiseError(75, files::FailureText(journal, cause));
         RaiseError(3044, QStringLiteral("'%1' isn't a valid path.").arg(sql));
+    }
     case SQLITE_ERROR:
         if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))
             || msg.contains(QLatin1String("unrecognized token")))

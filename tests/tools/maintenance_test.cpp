@@ -1667,3 +1667,42 @@ TEST_F(MaintenanceTest, APlantedOlderBackupNeverReplacesTheUsersBackup)
         }
     }
 }
+
+// In a shared sticky folder another account puts a file at the database's
+// journal name before the user's compaction or repair (an empty one counts
+// as none, and is never used: the tools keep their journal in memory): the work stops and
+// names that file, which is neither played back into the database nor handed
+// its pages; the database and its backup stay as they were.
+TEST_F(MaintenanceTest, AJournalPlantedBesideTheFileStopsTheToolsAndIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's files can only be made by root";
+    constexpr uid_t kOther = 4001;
+    const QString shared = Path(QStringLiteral("shared"));
+    const QString path = shared + QStringLiteral("/club.mdb"), backup = shared + QStringLiteral("/club.bak");
+    const QString journal = path + QStringLiteral("-journal");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    MakeClimbs(path);
+    Write(backup, "the user's backup");
+    const QByteArray planted(512, 'j');   // what a journal left by a cut-off change looks like from outside
+    Write(journal, planted);
+    ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0666), 0);
+    const QByteArray file = Bytes(path);
+    const std::pair<const char *, std::function<MaintenanceResult()>> tools[] = {
+        {"compaction", [&] { return compactFile(path, dao::DefaultConnect()); }},
+        {"repair", [&] { return repairFile(path); }},
+    };
+    for (const auto &[name, tool] : tools) {
+        SCOPED_TRACE(name);
+        const MaintenanceResult r = tool();
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.number, 75);
+        EXPECT_TRUE(r.description.contains(QStringLiteral("'%1'").arg(journal))) << r.description.toStdString();
+        EXPECT_TRUE(r.description.contains(QLatin1String("file of another user"))) << r.description.toStdString();
+        EXPECT_EQ(Bytes(path), file);
+        EXPECT_EQ(Bytes(backup).toStdString(), "the user's backup");
+        EXPECT_EQ(Bytes(journal), planted) << "nothing is played back from it or written to it";
+    }
+}
