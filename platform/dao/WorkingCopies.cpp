@@ -62,15 +62,16 @@ bool PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
     return true;
 }
 
-// Whether the file at older is an older backup a swap of the database
-// (whose stat is database) set aside: a regular file of the database's
-// owner with no other name. Anything else at that name was put there by
-// someone else (another account that may write the folder), and is left
-// alone: never put at the backup's name, never removed.
-bool SetAsideByOwner(int dirFd, const QByteArray &older, const struct stat &database)
+// Whether the file at entry is one a run on the database (whose stat is
+// database) made: a regular file of the database's owner with no other name,
+// as its copies and the older backup a swap set aside are. Anything else at
+// such a name was put there by someone else (another account that may write
+// the folder): it says nothing of the user's runs, and is left alone, never
+// put at the backup's name.
+bool MadeByOwner(int dirFd, const QByteArray &entry, const struct stat &database)
 {
     struct stat st {};
-    return ::fstatat(dirFd, older.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+    return ::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
         && st.st_nlink == 1 && st.st_uid == database.st_uid;
 }
 
@@ -149,19 +150,24 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     struct stat database {};
     const bool databaseFound = ::fstatat(dirFd, QFile::encodeName(name).constData(), &database, AT_SYMLINK_NOFOLLOW) == 0;
     QSet<QString> unfinished, aside, stuck;
+    // Only a copy of the owner's marks a run of the user's as unfinished: one
+    // planted at a copy's name would otherwise put an older backup back over
+    // the newer one of a swap that did finish.
     for (const QByteArray &entry : found)
-        if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry)); m.hasMatch())
+        if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry));
+            m.hasMatch() && databaseFound && MadeByOwner(dirFd, entry, database))
             unfinished.insert(m.captured(2));
     QSet<QByteArray> spared;   // put back, or left alone: not removed below
     for (const QByteArray &entry : found)
-        if (const QRegularExpressionMatch m = older.match(QFile::decodeName(entry));
-            m.hasMatch() && unfinished.contains(m.captured(2))) {
+        if (const QRegularExpressionMatch m = older.match(QFile::decodeName(entry)); m.hasMatch()) {
             // Left alone, with nothing said: the user's own files are not
             // touched for it.
-            if (!databaseFound || !SetAsideByOwner(dirFd, entry, database)) {
+            if (!databaseFound || !MadeByOwner(dirFd, entry, database)) {
                 spared.insert(entry);
                 continue;
             }
+            if (!unfinished.contains(m.captured(2)))
+                continue;   // the swap finished: the older one goes below
             aside.insert(m.captured(2));
             // Where the drive refuses even that, the copy stays with it: by
             // the copy a later opening still knows to put it back.

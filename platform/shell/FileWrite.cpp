@@ -528,8 +528,10 @@ bool SafeFileWriter::open()
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt)
         if (create(SlotName(stem, QRandomGenerator::system()->generate())) < 0)
             return false;
+    // Every name tried was taken as it was made: another process (an
+    // account that may write the folder) is making files at them.
     if (m_fd < 0)
-        return fail(EEXIST);
+        return failAt(QString(), files::Cause::NewFileTakenMeanwhile);
     m_temp = InFolder(m_folder, m_tempName);
     if (g_newFileHook)
         g_newFileHook(m_temp);

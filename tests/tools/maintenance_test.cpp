@@ -1706,3 +1706,35 @@ TEST_F(MaintenanceTest, AJournalPlantedBesideTheFileStopsTheToolsAndIsNamed)
         EXPECT_EQ(Bytes(journal), planted) << "nothing is played back from it or written to it";
     }
 }
+
+// A compaction cut off after its copy took the file's place leaves the older
+// backup set aside beside the new one. Another account that then plants a
+// copy at that run's name cannot make the next opening take the run for
+// unfinished and put the older backup back over the new one; the user's own
+// copy still does (the swap was cut before the copy took the file's place).
+TEST_F(MaintenanceTest, APlantedCopyNeverBringsBackTheOlderBackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's files can only be made by root";
+    constexpr uid_t kOther = 4001;
+    const QString shared = Path(QStringLiteral("shared"));
+    const QString path = shared + QStringLiteral("/club.mdb"), backup = shared + QStringLiteral("/club.bak");
+    const QString older = shared + QStringLiteral("/.club.mdb.old-0123456789abcdef.tmp");
+    const QString copy = shared + QStringLiteral("/.club.mdb.compact-0123456789abcdef.tmp");
+    for (const bool planted : {true, false}) {
+        SCOPED_TRACE(planted ? "a copy of another account's" : "the user's own copy");
+        QDir(shared).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        MakeClimbs(path);
+        Write(backup, "the new backup");
+        Write(older, "the older backup");
+        Write(copy, QByteArray());
+        if (planted) {
+            ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), kOther, kOther), 0);
+        }
+        dao::RemoveStaleWorkingCopies(path);
+        EXPECT_EQ(Bytes(backup).toStdString(), planted ? "the new backup" : "the older backup");
+        EXPECT_EQ(Climbs(path), kClimbs);
+    }
+}
