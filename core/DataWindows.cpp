@@ -39,6 +39,15 @@ bool OpenDataWindow(const DataWindowRegistration &row, const std::function<void(
         opened.clear();
     };
     try {
+        // A window that keeps the shared records it was opened with is shown
+        // again as it is: opened anew, they would be closed under it.
+        if (QWidget *open = row.keepRecordsets ? WindowRegistry::Find(row.name) : nullptr) {
+            DataFormName = open->objectName();
+            if (beforeShow)
+                beforeShow();
+            WindowRegistry::Show(row.name);
+            return true;
+        }
         SetStatus(GetLangString(row.statusText), true);
         bool empty = false;
         for (const DataWindowRegistration::SharedRecordset &shared : row.recordsets) {

@@ -29,18 +29,21 @@ case "${VERSION_CODENAME:-}" in
 esac
 
 # --sanitize builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# (into build-asan/ unless VETTARO_BUILD_DIR says otherwise), for the test
-# command's run of every test under them.
-SANITIZE=
-if [ "${1:-}" = "--sanitize" ]; then
-  SANITIZE=yes
+# into a folder of its own (build-asan/, or VETTARO_SANITIZE_BUILD_DIR), for
+# the test command's run of every test under them. --list-packages prints
+# the list, one a line, and does nothing else: the tests check every library
+# the build links against it.
+SANITIZE= LIST=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sanitize) SANITIZE=yes ;;
+    --list-packages) LIST=yes ;;
+    *) break ;;
+  esac
   shift
-  PACKAGES+=(clang libclang-rt-dev)
-fi
-
-# --list-packages prints the list, one a line, and does nothing else: the
-# tests check every library the build links against it.
-if [ "${1:-}" = "--list-packages" ]; then
+done
+if [ -n "$SANITIZE" ]; then PACKAGES+=(clang libclang-rt-dev); fi
+if [ -n "$LIST" ]; then
   printf '%s\n' "${PACKAGES[@]}"
   exit 0
 fi
@@ -64,7 +67,7 @@ fi
 # The setting is given because a build folder configured earlier may hold ON.
 BUILD_DIR=${VETTARO_BUILD_DIR:-build}
 if [ -n "$SANITIZE" ]; then
-  BUILD_DIR=${VETTARO_BUILD_DIR:-build-asan}
+  BUILD_DIR=${VETTARO_SANITIZE_BUILD_DIR:-build-asan}
   set -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVETTARO_SANITIZE=ON -DVETTARO_BUILD_BENCH=OFF "$@"
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF "$@" >/dev/null

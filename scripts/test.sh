@@ -2,12 +2,13 @@
 # Builds Vettaro and runs every test headless.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-# --sanitize: every test built with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, in build-asan/; any report stops its test
-# program and fails the run.
+# --sanitize: the program and every test built with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of their own
+# (build-asan/, or VETTARO_SANITIZE_BUILD_DIR); any report but a leak's stops
+# its test program and fails the run.
 if [ "${1:-}" = "--sanitize" ]; then
   ./scripts/setup.sh --sanitize
-  BUILD_DIR=${VETTARO_BUILD_DIR:-build-asan}
+  BUILD_DIR=${VETTARO_SANITIZE_BUILD_DIR:-build-asan}
   export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 else
   ./scripts/setup.sh

@@ -399,3 +399,26 @@ TEST_F(AthletesFromMainWindow, TheStatesWindowOpenedBesideACardTakesTheKeyboard)
     typed->Close();
     Stop();
 }
+
+// The summary's toolbar button pressed again while the summary is open (the
+// data toolbar can be shown again from the main window's toolbar menu): the
+// window is shown as it is, and its records still move.
+TEST_F(AthletesFromMainWindow, TheSummaryOpenedAgainKeepsItsRecords)
+{
+    MDIfrmBike &w = StartWithTeamFile();
+    ASSERT_TRUE(w.IsDatabaseOpen());
+    CurrentDb->Execute(QStringLiteral("INSERT INTO [Dati Personali] ([IDPersonale], [Cognome], [Nome]) VALUES "
+                                      "('A1', 'Rossi', 'Ugo'), ('B2', 'Bianchi', 'Ada'), ('C3', 'Verdi', 'Eva')"));
+    w.Toolbar2_ButtonClick(QStringLiteral("b9"));
+    auto *summary = qobject_cast<frmRiepilogo *>(WindowRegistry::Find(QStringLiteral("frmRiepilogo")));
+    ASSERT_NE(summary, nullptr);
+    w.SetToolbar2Visible(true);
+    w.Toolbar2_ButtonClick(QStringLiteral("b9"));
+    EXPECT_EQ(WindowRegistry::Find(QStringLiteral("frmRiepilogo")), summary);
+    summary->dataAtleta()->MoveNext();
+    EXPECT_EQ(summary->txtfields(0)->text(), QStringLiteral("B2"));
+    EXPECT_TRUE(TestSupport::Script().shown.empty()) << TestSupport::Script().messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(WindowRegistry::Unload(QStringLiteral("frmRiepilogo")));
+    EXPECT_FALSE(SummaryRs);
+    Stop();
+}

@@ -339,9 +339,10 @@ TEST_F(ImportWindowTest, NextOfferedOnlyWithSomethingToGoOn)
 
 // Abort half-way: the destination as before, lists empty, "Operation aborted.";
 // the window refuses to close while the import runs and answers the abort
-// button while it works. The test acts at the import's own step (the progress
-// bar takes each step's value as it is made), so how fast the machine is
-// never decides where the abort lands.
+// button while it works. The test starts at the import's own step (the
+// progress bar takes each step's value as it is made) and clicks the button
+// as a user does, by an event the import's own passes must handle; the
+// import answers it before it ends, however fast the machine is.
 TEST_F(ImportWindowTest, DatabaseWizardAbortAndCloseRefused)
 {
     const QString src = MakeDb(QStringLiteral("source.mdb"), [](dao::Database &db) {
@@ -356,28 +357,31 @@ TEST_F(ImportWindowTest, DatabaseWizardAbortAndCloseRefused)
 
     frmImport &w = ToImportPage(src, dst);
     w.Option1[1]->setChecked(true);
-    bool closeRefused = false, runningSeen = false, abortOffered = false;
-    int progressAtAbort = -1, stepsAtAbort = -1;
+    bool closeRefused = false, runningSeen = false, abortOffered = false, asked = false;
     QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&](int value) {
-        if (!w.Running() || progressAtAbort >= 0)
+        if (!w.Running() || asked)
             return;
         runningSeen = true;
         if (value < 20)
             return;
+        asked = true;
         closeRefused = !w.close() && w.isVisible();
         if (!qEnvironmentVariableIsEmpty("VETTARO_SHOT_DIR"))   // the page while it works, for a look
             w.grab().save(QDir(qEnvironmentVariable("VETTARO_SHOT_DIR")).filePath(QStringLiteral("import-running.png")));
-        progressAtAbort = value;
-        stepsAtAbort = w.ProgressBar1->maximum();
-        abortOffered = w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
-        w.cmdAnnulla->click();
+        QMetaObject::invokeMethod(
+            w.cmdAnnulla,
+            [&] {
+                abortOffered = w.Running() && w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
+                w.cmdAnnulla->click();
+            },
+            Qt::QueuedConnection);
     });
     ResetScript();
     w.cmdStep2Import->click();
     EXPECT_TRUE(runningSeen);
     EXPECT_TRUE(closeRefused);
-    EXPECT_GE(progressAtAbort, 20);
-    EXPECT_LT(progressAtAbort, 200);
+    // Clicked while the import still ran: it stopped half-way.
+    EXPECT_TRUE(abortOffered) << "the import handled no event while it worked";
     EXPECT_FALSE(w.Running());
     EXPECT_EQ(w.Page(), 2);
     EXPECT_EQ(Script().messages(), QStringList{GetLangString(17522)});
@@ -684,21 +688,26 @@ TEST_F(ImportWindowTest, TextWizardAbortAndCloseRefused)
     w.cmd2Fwd->click();
     ASSERT_EQ(w.Page(), 2);
     bool closeRefused = false, abortOffered = false;
-    int progressAtAbort = -1;
-    QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&](int value) {   // at the import's own step
-        if (!w.Running() || progressAtAbort >= 0 || value < 10)
+    bool asked = false;
+    // At the import's own step, the click then by an event its passes handle.
+    QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (!w.Running() || asked || value < 10)
             return;
+        asked = true;
         closeRefused = !w.close() && w.isVisible();
-        progressAtAbort = value;
-        abortOffered = w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
-        w.cmdAnnulla->click();
+        QMetaObject::invokeMethod(
+            w.cmdAnnulla,
+            [&] {
+                abortOffered = w.Running() && w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
+                w.cmdAnnulla->click();
+            },
+            Qt::QueuedConnection);
     });
     ResetScript();
     w.cmd3Import->click();
     EXPECT_TRUE(closeRefused);
-    EXPECT_TRUE(abortOffered);
-    EXPECT_GE(progressAtAbort, 10);
-    EXPECT_LT(progressAtAbort, 300);
+    // Clicked while the import still ran: it stopped half-way.
+    EXPECT_TRUE(abortOffered) << "the import handled no event while it worked";
     EXPECT_EQ(w.Page(), 2);
     EXPECT_EQ(Script().messages(), QStringList{GetLangString(12514)});
     EXPECT_EQ(w.Label1->text(), GetLangString(12514));
