@@ -173,6 +173,21 @@ protected:
     std::unique_ptr<frmTxtImport> m_txt;
 };
 
+// The wizard's abort button clicked by an event, as a user's click comes:
+// only an import that handles events while it works answers it. offered
+// tells whether the import still ran when the click came.
+template <class Wizard>
+void AbortByAnEvent(Wizard &w, bool *offered)
+{
+    QMetaObject::invokeMethod(
+        w.cmdAnnulla,
+        [&w, offered] {
+            *offered = w.Running() && w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
+            w.cmdAnnulla->click();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 // The whole way through: both kinds, an existing card asked about, names with
@@ -368,13 +383,7 @@ TEST_F(ImportWindowTest, DatabaseWizardAbortAndCloseRefused)
         closeRefused = !w.close() && w.isVisible();
         if (!qEnvironmentVariableIsEmpty("VETTARO_SHOT_DIR"))   // the page while it works, for a look
             w.grab().save(QDir(qEnvironmentVariable("VETTARO_SHOT_DIR")).filePath(QStringLiteral("import-running.png")));
-        QMetaObject::invokeMethod(
-            w.cmdAnnulla,
-            [&] {
-                abortOffered = w.Running() && w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
-                w.cmdAnnulla->click();
-            },
-            Qt::QueuedConnection);
+        AbortByAnEvent(w, &abortOffered);
     });
     ResetScript();
     w.cmdStep2Import->click();
@@ -695,13 +704,7 @@ TEST_F(ImportWindowTest, TextWizardAbortAndCloseRefused)
             return;
         asked = true;
         closeRefused = !w.close() && w.isVisible();
-        QMetaObject::invokeMethod(
-            w.cmdAnnulla,
-            [&] {
-                abortOffered = w.Running() && w.cmdAnnulla->isEnabled() && w.cmdAnnulla->isVisible();
-                w.cmdAnnulla->click();
-            },
-            Qt::QueuedConnection);
+        AbortByAnEvent(w, &abortOffered);
     });
     ResetScript();
     w.cmd3Import->click();

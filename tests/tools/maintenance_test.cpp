@@ -1669,10 +1669,11 @@ TEST_F(MaintenanceTest, APlantedOlderBackupNeverReplacesTheUsersBackup)
 }
 
 // In a shared sticky folder another account puts a file at the database's
-// journal name before the user's compaction or repair (an empty one counts
-// as none, and is never used: the tools keep their journal in memory): the work stops and
+// journal name before the user's compaction or repair: the work stops and
 // names that file, which is neither played back into the database nor handed
-// its pages; the database and its backup stay as they were.
+// its pages; the database and its backup stay as they were. (An empty file
+// there counts as no journal and is never used: the tools keep their
+// journal in memory.)
 TEST_F(MaintenanceTest, AJournalPlantedBesideTheFileStopsTheToolsAndIsNamed)
 {
     if (::geteuid() != 0)
