@@ -185,6 +185,8 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
         if (errno == ELOOP && ::lstat(name, &link) == 0 && S_ISLNK(link.st_mode))
             return refuse(name, link.st_uid == ::geteuid() ? files::Cause::NotARegularFile
                                                            : files::Cause::LinkOfAnotherUser);
+        if (errno == EISDIR)
+            return refuse(name, files::Cause::NotARegularFile);
         if (errno == ENOSPC)
             return SQLITE_FULL;
         return SQLITE_CANTOPEN;   // none there (a hot-journal check), or a cause the engine meets itself

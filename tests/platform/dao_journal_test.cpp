@@ -112,6 +112,7 @@ TEST_F(DaoTemplate, AJournalThatIsNotTheUsersIsNeitherPlayedBackNorWritten)
         {"a link to a private file", false,
          [&] { ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(journal).constData()), 0); },
          "not a regular file"},
+        {"a folder", false, [&] { ASSERT_TRUE(QDir().mkdir(journal)); }, "not a regular file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,5 +141,6 @@ TEST_F(DaoTemplate, AJournalThatIsNotTheUsersIsNeitherPlayedBackNorWritten)
         EXPECT_EQ(Hash(journal), planted) << "nothing is written at the journal's name";
         EXPECT_EQ(Hash(secret), secretBefore);
         QFile::remove(journal);
+        QDir().rmdir(journal);
     }
 }
