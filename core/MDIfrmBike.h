@@ -149,6 +149,13 @@ public slots:
     // Quick help: the page on the toolbars and commands.
     void QuickHelp();
 
+    // No menu of toolbars: the command bar is shown and hidden by the View
+    // menu, whose check follows it, and the data toolbar follows the open
+    // database and the data windows (hidden while one is open, so that one
+    // at a time is opened from it). Qt's own menu would show and hide both
+    // behind them.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

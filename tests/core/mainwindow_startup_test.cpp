@@ -5,6 +5,8 @@
 #include "core/LangClient.h"
 #include "platform/com/ComRegistry.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
@@ -84,6 +86,25 @@ TEST_F(MainWindowTest, ToolbarChoiceSurvivesARestart)
         Stop();
     }
     EXPECT_EQ(GetSetting(AppName, "Settings", "MDIfrmBikeToolbarvis"), QStringLiteral("-1"));
+}
+
+// A right-click on the command bar offers no menu of toolbars: the View menu
+// shows and hides the command bar, and the data toolbar follows the open
+// database and the data windows.
+TEST_F(MainWindowTest, TheToolbarsOfferNoMenuOfToolbars)
+{
+    MDIfrmBike &w = Start();
+    w.show();
+    const QPoint at(5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, w.Toolbar1()->mapToGlobal(at));
+    QApplication::sendEvent(w.Toolbar1(), &click);
+    QWidget *popup = QApplication::activePopupWidget();
+    EXPECT_EQ(popup, nullptr);
+    if (popup)
+        popup->close();
+    EXPECT_FALSE(w.Toolbar1()->isHidden());
+    EXPECT_TRUE(w.MenuItem("mnuBar(1)")->isChecked());
+    Stop();
 }
 
 TEST_F(MainWindowTest, CommandLineNamingNoFileOpensNothingSilently)
