@@ -62,12 +62,7 @@ MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite:
                                            files::Cause::NotReadBack);
         return r;
     }
-    // The file's journal is the one other name shown as it is: something
-    // another account left at it stops the work, and is no fault of the file.
-    const QString journalMark = QStringLiteral("\x01journal\x01");
     if (swap.folderHandle() >= 0) {
-        r.description.replace(files::ThroughHandle(swap.folderHandle(), swap.name() + QStringLiteral("-journal")),
-                              journalMark);
         r.description.replace(QRegularExpression(QRegularExpression::escape(files::ThroughHandle(swap.folderHandle()))
                                                  + QStringLiteral("/[^']*")),
                               path);
@@ -77,7 +72,6 @@ MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite:
     }
     if (!swap.targetPath().isEmpty() && swap.targetPath() != path)
         r.description.replace(swap.targetPath(), path);
-    r.description.replace(journalMark, swap.targetPath() + QStringLiteral("-journal"));
     return r;
 }
 

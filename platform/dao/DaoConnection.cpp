@@ -4,7 +4,11 @@
 #include "platform/dao/DaoInternal.h"
 #include "platform/dao/JetSql.h"
 
+#include "platform/files/Causes.h"
+#include "platform/files/Walk.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -14,6 +18,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace dao {
 
@@ -153,18 +159,48 @@ void configure(sqlite3 *h)
 
 namespace {
 
+// The file is found as the file writer finds what it writes: one entry at a
+// time from a folder handle, a link followed only where the system's
+// protection against links planted in shared folders would follow it. The
+// engine then opens the file, and everything beside it (its journal),
+// through that folder's handle (held in *folder), so a folder another
+// account exchanges for a link meanwhile never turns the opening, or a later
+// write, to another folder. A path the walk cannot follow for another cause
+// (a missing folder, no right to pass) is opened as given: the engine tells
+// what it meets there.
+QString throughFolder(const QString &path, int *folder)
+{
+    *folder = -1;
+    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
+        return path;
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    files::Place place;
+    if (!files::Walk(absolute, true, &place)) {
+        if (!place.refusedLink.isEmpty())
+            RaiseError(75, files::FailureText(place.refusedLink, files::Cause::LinkOfAnotherUser));
+        return path;
+    }
+    if (!files::ThroughHandleWorks(place.dir)) {   // no /proc: by path, as the system resolves it
+        ::close(place.dir);
+        return path;
+    }
+    *folder = place.dir;
+    return files::ThroughHandle(place.dir, place.name);
+}
+
 std::shared_ptr<Conn> openConnOnce(const QString &path, bool exclusive, bool readOnly, bool create)
 {
     auto c = std::make_shared<Conn>();
     c->path = path;
     c->readOnly = readOnly;
     c->exclusive = exclusive;
+    const QString through = throughFolder(path, &c->folder);
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create) flags |= SQLITE_OPEN_CREATE;
     // URI names are read so that a second file can be attached read-only
     // ("file:...?mode=ro"); the program's own paths are absolute.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->h, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                                   keepHandlePaths());
+    const int rc = sqlite3_open_v2(QFile::encodeName(through).constData(), &c->h,
+                                   flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, keepHandlePaths());
     if (rc != SQLITE_OK) {
         const int r = rc;
         sqlite3_close_v2(c->h);

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace dao {
 
 // ------------------------------------------------------------------ connection
@@ -35,9 +37,13 @@ struct Conn {
     bool wideNamesValid = false;
     QString translate(const QString &jet, int paramOffset = 0);
     void schemaChanged() { wideNamesValid = false; }
+    // The folder the file was found in, held while the connection lives:
+    // the engine reaches the file and its journal through it (-1: by path).
+    int folder = -1;
     ~Conn()
     {
         if (h) sqlite3_close_v2(h);
+        if (folder >= 0) ::close(folder);
     }
 };
 

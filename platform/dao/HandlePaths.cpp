@@ -21,6 +21,7 @@
 #include "platform/files/Walk.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -238,6 +239,13 @@ bool takeRefusedJournal(QString *path, files::Cause *cause)
     if (t_refusedJournal.empty())
         return false;
     *path = QFile::decodeName(QByteArray::fromStdString(t_refusedJournal));
+    // Told by the folder's path, not by this process's handle of it.
+    QString name;
+    if (const int folder = files::HandleOf(*path, &name); folder >= 0) {
+        const QString folderPath = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget();
+        if (!folderPath.isEmpty())
+            *path = files::InFolder(folderPath, name);
+    }
     *cause = t_refusedCause;
     t_refusedJournal.clear();
     return true;

@@ -150,6 +150,18 @@ std::filesystem::perms Mode(const QString &path)
 
 class MaintenanceTest : public CardWindowTest {
 protected:
+    // Another account (as root plays it) with a folder "sub" of its own in
+    // holder (a folder below the shared sticky folder "shared", made the other
+    // account's, or "shared" itself), holding its database at path
+    // ("<holder>/sub/club.mdb", rows of MakeDb and THEIR-MARKER-ROW, open to
+    // all); beside it the user's private folder "mine" with club.mdb (rows of
+    // MakeDb and PRIVATE-MARKER-ROW, 0600) and an older backup club.bak.
+    // ExchangingAccount(theirs, mine, ...) exchanges that "sub" for a link.
+    static constexpr uid_t kArenaOther = 4001;
+    struct ExchangeArena {
+        QString theirs, mine, privateDb, path;
+    } m_arena;
+    void MakeExchangeArena(const QString &holder);
     // A database with rows worth keeping, protected by connect.
     QString MakeDb(const QString &name, const QString &connect, int rows = 200)
     {
@@ -1166,6 +1178,29 @@ void InsertName(const QString &path, const QString &name)
 
 } // namespace
 
+void MaintenanceTest::MakeExchangeArena(const QString &holder)
+{
+    const QString shared = Path(QStringLiteral("shared"));
+    m_arena.theirs = Path(holder);
+    m_arena.mine = Path(QStringLiteral("mine"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(m_arena.theirs + QStringLiteral("/sub")) && QDir().mkpath(m_arena.mine));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_arena.mine).constData(), 0700), 0);
+    m_arena.privateDb = MakeDb(QStringLiteral("mine/club.mdb"), dao::DefaultConnect(), 40);
+    InsertName(m_arena.privateDb, QStringLiteral("PRIVATE-MARKER-ROW"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_arena.privateDb).constData(), 0600), 0);
+    Write(m_arena.mine + QStringLiteral("/club.bak"), "my older backup");
+    m_arena.path = MakeDb(holder + QStringLiteral("/sub/club.mdb"), dao::DefaultConnect(), 40);
+    InsertName(m_arena.path, QStringLiteral("THEIR-MARKER-ROW"));
+    QStringList theirs{m_arena.theirs + QStringLiteral("/sub"), m_arena.path};
+    if (m_arena.theirs != shared)
+        theirs << m_arena.theirs;
+    for (const QString &entry : theirs)
+        ASSERT_EQ(::chown(QFile::encodeName(entry).constData(), kArenaOther, kArenaOther), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_arena.path).constData(), 0666), 0);
+}
+
 // Another account keeps exchanging its own folder with a link to the user's
 // private folder while the user compacts and repairs the database in that
 // folder of the other account's (damaged at first, so a repair rebuilds and
@@ -1177,28 +1212,14 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another account can only be played by root";
-    constexpr uid_t kOther = 4001;
-    const QString shared = Path(QStringLiteral("shared")), theirs = shared + QStringLiteral("/theirs");
-    const QString mine = Path(QStringLiteral("mine"));
-    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
-    ASSERT_TRUE(QDir().mkpath(theirs + QStringLiteral("/sub")) && QDir().mkpath(mine));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0700), 0);
-    const QString privateDb = MakeDb(QStringLiteral("mine/club.mdb"), dao::DefaultConnect(), 40);
-    InsertName(privateDb, QStringLiteral("PRIVATE-MARKER-ROW"));
-    ASSERT_EQ(::chmod(QFile::encodeName(privateDb).constData(), 0600), 0);
-    Write(mine + QStringLiteral("/club.bak"), "my older backup");
-    const QString path = MakeDb(QStringLiteral("shared/theirs/sub/club.mdb"), dao::DefaultConnect(), 40);
-    InsertName(path, QStringLiteral("THEIR-MARKER-ROW"));
+    ASSERT_NO_FATAL_FAILURE(MakeExchangeArena(QStringLiteral("shared/theirs")));
+    const QString &theirs = m_arena.theirs, &mine = m_arena.mine, &privateDb = m_arena.privateDb, &path = m_arena.path;
     ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0A), 0);
-    for (const QString &entry : {theirs, theirs + QStringLiteral("/sub"), path})
-        ASSERT_EQ(::chown(QFile::encodeName(entry).constData(), kOther, kOther), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
 
     QStringList wrong;
     int runs = 0;
     {
-        ExchangingAccount other(theirs, mine, kOther, "PRIVATE-MARKER-ROW");
+        ExchangingAccount other(theirs, mine, kArenaOther, "PRIVATE-MARKER-ROW");
         for (; runs < 40 && wrong.isEmpty(); ++runs) {
             const MaintenanceResult r = runs % 2 ? repairFile(path) : compactFile(path, dao::DefaultConnect());
             if (r.status == MaintenanceResult::Error && r.description.contains(QLatin1String("/proc/")))
@@ -1214,6 +1235,41 @@ TEST_F(MaintenanceTest, AFolderExchangedForALinkMeanwhileGetsNothingPrivate)
     for (const QString &name : Entries(theirs + QStringLiteral("/sub")))
         EXPECT_FALSE(Bytes(theirs + QStringLiteral("/sub/") + name).contains("PRIVATE-MARKER-ROW")) << name.toStdString();
     EXPECT_EQ(Rows(privateDb, dao::DefaultConnect()), 21) << "the private database keeps every row";
+}
+
+// In the shared sticky folder, the other account keeps exchanging its folder
+// with a link of its own to the user's private folder while the user opens
+// the database in that folder and changes every row, as the program's
+// opening and a card do: the opening finds the file as the file writer
+// does, refusing the other account's link, and every write after it stays
+// in the folder it found, so the private database is never opened nor
+// changed, and no journal of it appears in the private folder.
+TEST_F(MaintenanceTest, AFolderExchangedForALinkNeverTurnsAnOpeningToThePrivateFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account can only be played by root";
+    ASSERT_NO_FATAL_FAILURE(MakeExchangeArena(QStringLiteral("shared")));
+    const QByteArray privateBytes = Bytes(m_arena.privateDb);
+    const QStringList privateEntries = Entries(m_arena.mine);
+    int opened = 0;
+    {
+        ExchangingAccount other(m_arena.theirs, m_arena.mine, kArenaOther, "PRIVATE-MARKER-ROW");
+        for (int run = 0; run < 60; ++run) {
+            try {
+                dao::DatabasePtr db = dao::OpenDatabase(m_arena.path, true, false, dao::DefaultConnect());
+                db->Execute(QStringLiteral("UPDATE t SET pad = 'changed %1'").arg(run));
+                db->Close();
+                ++opened;
+            } catch (const VbError &e) {
+                // The other account's link, found in place of its folder, is refused.
+                EXPECT_EQ(e.Number(), 75) << e.Description().toStdString();
+            }
+            ASSERT_EQ(Entries(m_arena.mine), privateEntries) << "run " << run;
+        }
+        EXPECT_EQ(other.stop(), 0) << "the private database was readable in the other account's folder";
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(Bytes(m_arena.privateDb), privateBytes) << "the private database was opened and changed";
 }
 
 namespace {
