@@ -61,17 +61,16 @@ int refuse(const char *name, files::Cause cause)
     return SQLITE_CANTOPEN;
 }
 
-// The database a journal's name belongs to: its name less "-journal" or "-wal".
+// The database a rollback journal's name belongs to: its name less
+// "-journal" (empty for a super-journal, which belongs to no one file).
 std::string databaseOf(const char *journal, int flags)
 {
+    static constexpr char kSuffix[] = "-journal";
+    constexpr size_t n = sizeof kSuffix - 1;
     const std::string name(journal);
-    for (const char *suffix : {"-journal", "-wal"}) {
-        const size_t n = std::strlen(suffix);
-        if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && name.size() > n
-            && name.compare(name.size() - n, n, suffix) == 0)
-            return name.substr(0, name.size() - n);
-    }
-    return {};
+    if (!(flags & SQLITE_OPEN_MAIN_JOURNAL) || name.size() <= n || name.compare(name.size() - n, n, kSuffix) != 0)
+        return {};
+    return name.substr(0, name.size() - n);
 }
 
 // A journal as the engine reads and writes it, on the handle that was checked.

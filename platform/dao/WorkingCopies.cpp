@@ -149,20 +149,21 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     const QByteArray backup = QFile::encodeName(BackupName(name));
     struct stat database {};
     const bool databaseFound = ::fstatat(dirFd, QFile::encodeName(name).constData(), &database, AT_SYMLINK_NOFOLLOW) == 0;
+    const auto ownersOwn = [&](const QByteArray &entry) { return databaseFound && MadeByOwner(dirFd, entry, database); };
     QSet<QString> unfinished, aside, stuck;
     // Only a copy of the owner's marks a run of the user's as unfinished: one
     // planted at a copy's name would otherwise put an older backup back over
     // the newer one of a swap that did finish.
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry));
-            m.hasMatch() && databaseFound && MadeByOwner(dirFd, entry, database))
+            m.hasMatch() && ownersOwn(entry))
             unfinished.insert(m.captured(2));
     QSet<QByteArray> spared;   // put back, or left alone: not removed below
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = older.match(QFile::decodeName(entry)); m.hasMatch()) {
             // Left alone, with nothing said: the user's own files are not
             // touched for it.
-            if (!databaseFound || !MadeByOwner(dirFd, entry, database)) {
+            if (!ownersOwn(entry)) {
                 spared.insert(entry);
                 continue;
             }

@@ -19,8 +19,8 @@ namespace data {
 // checked or told twice. Lives as a child of the grid; make it once the grid
 // has its model and its item delegate.
 // Makes the cell at column of the empty new row (every stored row read first,
-// unless the model reads in pages) the grid's current cell, without selecting it, as the grid makes a cell it
-// takes itself: a click on it is then a plain click, after which typing opens
+// unless the model reads in pages) the grid's current cell, without selecting
+// it, as the grid makes a cell it takes itself: a click on it is then a plain click, after which typing opens
 // the editor at once. So the keyboard stands where a new row is typed.
 void StandOnNewRow(QAbstractItemView *grid, RecordsetModel *model, int column);
 

@@ -55,8 +55,9 @@ bool SameFile(int dirFd, const char *a, const char *b);
 // Puts the file at from in the place of the file at to, both names in the
 // folder open at dirFd: 0, or the errno of the failure. One rename where the
 // drive takes it; where the drive has no renames (a drive through FUSE may
-// answer every rename as not supported), the file at to is removed, from is made a second name at to and
-// its first name goes: three steps, so only for names whose every state on
+// answer every rename as not supported), the file at to is removed, from is
+// made a second name at to and its first name goes: three steps, so only for
+// names whose every state on
 // the way is told apart by whoever finds them (the backups of a file swap:
 // the older backup at its working name still stands until it has its name
 // back). Any other refusal (permission) changes nothing. Where both names

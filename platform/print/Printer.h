@@ -16,8 +16,9 @@
 // is written through the file writer (FileWrite::SafeFileWriter): the writer's
 // new file is opened before anything is painted, so a file that cannot be
 // written fails the document with the writer's reason; the PDF writer fills
-// that new file through the writer's handle of it (never by its name), which takes the file's name only when the document ends
-// whole, so a failed or discarded print leaves nothing half-written behind.
+// that new file through the writer's handle of it (never by its name), and
+// it takes the file's name only when the document ends whole, so a failed
+// or discarded print leaves nothing half-written behind.
 #include <QFont>
 #include <QString>
 #include <QStringList>
