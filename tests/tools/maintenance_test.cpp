@@ -1768,30 +1768,119 @@ TEST_F(MaintenanceTest, AJournalPlantedBesideTheFileStopsTheToolsAndIsNamed)
 // backup set aside beside the new one. Another account that then plants a
 // copy at that run's name cannot make the next opening take the run for
 // unfinished and put the older backup back over the new one; the user's own
-// copy still does (the swap was cut before the copy took the file's place).
+// copy still does (the swap was cut before the copy took the file's place),
+// and so does the copy of a club member who may write the database by its
+// group: a member's compaction cut off is undone as the user's own is.
 TEST_F(MaintenanceTest, APlantedCopyNeverBringsBackTheOlderBackup)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another account's files can only be made by root";
     constexpr uid_t kOther = 4001;
+    constexpr gid_t kClub = 4100;
+    const TestFiles::ListedAccounts accounts("member:x:4001:4001::/nonexistent:/usr/sbin/nologin\n",
+                                             "member:x:4001:\nclub:x:4100:member\n");
     const QString shared = Path(QStringLiteral("shared"));
     const QString path = shared + QStringLiteral("/club.mdb"), backup = shared + QStringLiteral("/club.bak");
     const QString older = shared + QStringLiteral("/.club.mdb.old-0123456789abcdef.tmp");
     const QString copy = shared + QStringLiteral("/.club.mdb.compact-0123456789abcdef.tmp");
-    for (const bool planted : {true, false}) {
-        SCOPED_TRACE(planted ? "a copy of another account's" : "the user's own copy");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    struct Case {
+        const char *name;
+        uid_t copyOwner;
+        mode_t databaseMode;   // the database is root's and the club's
+        const char *backupLeft;
+    };
+    const Case cases[] = {
+        {"a copy of another account's", kOther, 0600, "the new backup"},
+        {"the user's own copy", 0, 0600, "the older backup"},
+        {"a copy of a club member's who may write the database", kOther, 0660, "the older backup"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         QDir(shared).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(shared));
         ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
         MakeClimbs(path);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, kClub), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.databaseMode), 0);
         Write(backup, "the new backup");
         Write(older, "the older backup");
         Write(copy, QByteArray());
-        if (planted) {
-            ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), kOther, kOther), 0);
-        }
-        dao::RemoveStaleWorkingCopies(path);
-        EXPECT_EQ(Bytes(backup).toStdString(), planted ? "the new backup" : "the older backup");
+        ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), c.copyOwner, c.copyOwner), 0);
+        const QString said = accounts.as(0, 0, {0}, [&] { return QString::number(dao::RemoveStaleWorkingCopies(path)); });
+        if (said == QLatin1String("no mounts"))
+            GTEST_SKIP() << "this process may not give a child the club's accounts";
+        EXPECT_EQ(Bytes(backup).toStdString(), c.backupLeft);
         EXPECT_EQ(Climbs(path), kClimbs);
+    }
+}
+
+namespace {
+
+// The exclusive creation of the tools' working copies, with another
+// account's link to a private file put at each copy's name the moment it is
+// made (as a club member's planter loop does in the club's folder).
+struct LinkAtEachCopy {
+    static inline QString target;
+    static inline QStringList planted;
+    static int Open(int dirFd, const char *name, int flags, mode_t mode)
+    {
+        const int fd = ::openat(dirFd, name, flags, mode);
+        if (fd >= 0 && (flags & O_EXCL) && QByteArray(name).startsWith(".club.mdb.")) {
+            const QString at = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(dirFd)).symLinkTarget() + QLatin1Char('/')
+                               + QFile::decodeName(name);
+            if (TestFiles::PlantLink(at, target, 4001) == QLatin1String("planted"))
+                planted << at;
+        }
+        return fd;
+    }
+};
+
+} // namespace
+
+// In a club's folder another member puts a link to a private file at each
+// working copy the moment a tool makes it: each tool stops before writing
+// anything through it, names that link (not the database), and says why;
+// the database, the private file and the link stay as they were.
+TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's link can only be made by root";
+    const QString club = Path(QStringLiteral("club")), path = club + QStringLiteral("/club.mdb");
+    const QString secret = Path(QStringLiteral("private/notes.txt"));
+    ASSERT_TRUE(QDir().mkpath(club) && QDir().mkpath(Path(QStringLiteral("private"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(club).constData(), 4001, 4100), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
+    Write(secret, "the user's private notes");
+    LinkAtEachCopy::target = secret;
+    FileWrite::SystemCalls calls;
+    calls.openat = &LinkAtEachCopy::Open;
+    const std::pair<const char *, std::function<MaintenanceResult()>> tools[] = {
+        {"compaction", [&] { return compactFile(path, dao::DefaultConnect()); }},
+        {"repair", [&] { return repairFile(path); }},
+        {"conversion", [&] { return convertFile(path); }},
+    };
+    for (const auto &[name, tool] : tools) {
+        SCOPED_TRACE(name);
+        for (const QString &entry : Entries(club))
+            QFile::remove(club + QLatin1Char('/') + entry);
+        if (std::string_view(name) == "conversion")
+            ASSERT_NO_FATAL_FAILURE(MakeFirstVersion(path));
+        else
+            MakeDb(QStringLiteral("club/club.mdb"), dao::DefaultConnect());
+        const QByteArray before = Bytes(path);
+        LinkAtEachCopy::planted.clear();
+        const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
+        const MaintenanceResult r = tool();
+        FileWrite::SetSystemCallsForTests(previous);
+        ASSERT_EQ(LinkAtEachCopy::planted.size(), 1) << LinkAtEachCopy::planted.join(QLatin1Char(' ')).toStdString();
+        const QString link = LinkAtEachCopy::planted.first();
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.number, 75);
+        EXPECT_EQ(r.description, files::FailureText(link, files::Cause::LinkOfAnotherUser));
+        EXPECT_EQ(Bytes(path), before);
+        EXPECT_EQ(Bytes(secret), QByteArray("the user's private notes"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
