@@ -64,11 +64,10 @@ bool RefusesAnEntry(const VbError &e)
 // chosen, so a reason that names any of those names the chosen file instead.
 // A working copy the drive damaged is one exception: the file is sound, and
 // the copy, by its own path, is what could not be written or read back. What
-// another account put at a working copy's name (copy, before it is removed)
-// or beside the file is the other: refused by its own name in the folder,
-// whatever the engine said on meeting it.
+// another account put at a working copy's name or beside the file is the
+// other: refused by its own name in the folder (dao::WorkingCopyTaken).
 MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite::FileSwap &swap,
-                         const dao::DatabasePtr &held, const QString &copy)
+                         const dao::DatabasePtr &held)
 {
     MaintenanceResult r;
     r.status = MaintenanceResult::Error;
@@ -79,14 +78,6 @@ MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite:
         r.number = 75;
         r.description = files::FailureText(files::InFolder(folder, damaged), files::Cause::NotReadBack);
         return r;
-    }
-    QString copyName;
-    if (!copy.isEmpty() && files::HandleOf(copy, &copyName) == swap.folderHandle()) {
-        if (const std::optional<files::Cause> taken = dao::WorkingCopyTaken(copy)) {
-            r.number = 75;
-            r.description = files::FailureText(files::InFolder(folder, copyName), *taken);
-            return r;
-        }
     }
     if (swap.folderHandle() >= 0) {
         const QString handle = QRegularExpression::escape(files::ThroughHandle(swap.folderHandle()));
@@ -216,7 +207,7 @@ MaintenanceResult compactFile(const QString &path, const QString &connect)
         r.leftoversRemoved = removed;
         return r;
     } catch (const VbError &e) {
-        MaintenanceResult r = Failed(e, path, swap, held, temp);
+        MaintenanceResult r = Failed(e, path, swap, held);
         RemoveCopy(swap, temp);
         if (e.Number() == dao::JetErr::NotValidPassword)
             r.status = MaintenanceResult::WrongPassword;
@@ -251,7 +242,7 @@ MaintenanceResult repairFile(const QString &path)
         held->Close();
         return r;
     } catch (const VbError &e) {
-        MaintenanceResult r = Failed(e, path, swap, held, temp);
+        MaintenanceResult r = Failed(e, path, swap, held);
         RemoveCopy(swap, temp);
         r.leftoversRemoved = removed;
         return r;
@@ -303,7 +294,7 @@ MaintenanceResult convertFile(const QString &path)
         r.leftoversRemoved = removed;
         return r;
     } catch (const VbError &e) {
-        MaintenanceResult r = Failed(e, path, swap, held, temp);
+        MaintenanceResult r = Failed(e, path, swap, held);
         RemoveCopy(swap, temp);
         r.leftoversRemoved = removed;
         return r;

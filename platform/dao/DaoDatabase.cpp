@@ -130,7 +130,12 @@ void checkDestination(const QString &destination)
 void Database::CompactInto(const QString &destination)
 {
     checkDestination(destination);
-    execRaw(d->conn().h, QStringLiteral("VACUUM INTO ") + SqlLiteral(destination));
+    try {
+        execRaw(d->conn().h, QStringLiteral("VACUUM INTO ") + SqlLiteral(destination));
+    } catch (const VbError &) {
+        refuseTaken(destination);
+        throw;
+    }
 }
 
 void Database::CopyInto(const QString &destination)

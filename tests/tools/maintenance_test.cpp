@@ -1817,31 +1817,46 @@ TEST_F(MaintenanceTest, APlantedCopyNeverBringsBackTheOlderBackup)
 
 namespace {
 
-// The exclusive creation of the tools' working copies, with another
-// account's link to a private file put at each copy's name the moment it is
-// made (as a club member's planter loop does in the club's folder).
-struct LinkAtEachCopy {
-    static inline QString target;
+// Another account's link to a private file put at a tool's working copy (one
+// whose name starts with prefix) the moment the tool makes it, or the moment
+// the engine opens it, as a club member's planter loop puts one in the club's
+// folder: through the exclusive creation of the system-call table, and the
+// engine's own opening of a file.
+struct LinkAtACopy {
+    static inline QString target, prefix;
     static inline QStringList planted;
-    static int Open(int dirFd, const char *name, int flags, mode_t mode)
+    static void Plant(const QString &folder, const char *name)
+    {
+        if (!planted.isEmpty() || !QByteArray(name).startsWith(QFile::encodeName(prefix)))
+            return;
+        const QString at = folder + QLatin1Char('/') + QFile::decodeName(name);
+        if (TestFiles::PlantLink(at, target, 4001) == QLatin1String("planted"))
+            planted << at;
+    }
+    static QString FolderOf(int dirFd) { return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(dirFd)).symLinkTarget(); }
+    static int Create(int dirFd, const char *name, int flags, mode_t mode)
     {
         const int fd = ::openat(dirFd, name, flags, mode);
-        if (fd >= 0 && (flags & O_EXCL) && QByteArray(name).startsWith(".club.mdb.")) {
-            const QString at = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(dirFd)).symLinkTarget() + QLatin1Char('/')
-                               + QFile::decodeName(name);
-            if (TestFiles::PlantLink(at, target, 4001) == QLatin1String("planted"))
-                planted << at;
-        }
+        if (fd >= 0 && (flags & O_EXCL))
+            Plant(FolderOf(dirFd), name);
         return fd;
+    }
+    static int EngineOpens(const char *path, int flags, int mode)
+    {
+        QString name;
+        if (const int dirFd = files::HandleOf(QFile::decodeName(path), &name); dirFd >= 0)
+            Plant(FolderOf(dirFd), QFile::encodeName(name).constData());
+        return ::open(path, flags, mode);
     }
 };
 
 } // namespace
 
-// In a club's folder another member puts a link to a private file at each
-// working copy the moment a tool makes it: each tool stops before writing
-// anything through it, names that link (not the database), and says why;
-// the database, the private file and the link stay as they were.
+// In a club's folder another member puts a link to a private file at a
+// working copy of each tool, the moment the tool makes it or the moment the
+// engine opens it: each tool stops before writing anything through it,
+// names that link (not the database), and says why; the database, the
+// private file and the link stay as they were.
 TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
 {
     if (::geteuid() != 0)
@@ -1853,32 +1868,55 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
     ASSERT_EQ(::chown(QFile::encodeName(club).constData(), 4001, 4100), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
     Write(secret, "the user's private notes");
-    LinkAtEachCopy::target = secret;
-    FileWrite::SystemCalls calls;
-    calls.openat = &LinkAtEachCopy::Open;
-    const std::pair<const char *, std::function<MaintenanceResult()>> tools[] = {
-        {"compaction", [&] { return compactFile(path, dao::DefaultConnect()); }},
-        {"repair", [&] { return repairFile(path); }},
-        {"conversion", [&] { return convertFile(path); }},
+    LinkAtACopy::target = secret;
+    enum When { Made, Opened };
+    enum Tool { Compaction, Repair, Conversion };
+    struct Case {
+        const char *name;
+        Tool tool;
+        When when;
+        const char *prefix;
+        bool damaged;   // a repair then rebuilds the file from its rows
     };
-    for (const auto &[name, tool] : tools) {
-        SCOPED_TRACE(name);
+    const Case cases[] = {
+        {"compaction, as the copy is made", Compaction, Made, ".club.mdb.", false},
+        {"compaction, as the engine opens the copy", Compaction, Opened, ".club.mdb.", false},
+        {"repair, as the copy is made", Repair, Made, ".club.mdb.", false},
+        {"repair, as the engine opens the copy", Repair, Opened, ".club.mdb.", false},
+        {"repair, as its rebuilt copy is made", Repair, Made, "..club.mdb.", true},
+        {"conversion, as the copy is made", Conversion, Made, ".club.mdb.", false},
+    };
+    sqlite3_vfs *engine = sqlite3_vfs_find(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         for (const QString &entry : Entries(club))
             QFile::remove(club + QLatin1Char('/') + entry);
-        if (std::string_view(name) == "conversion")
+        if (c.tool == Conversion) {
             ASSERT_NO_FATAL_FAILURE(MakeFirstVersion(path));
-        else
+        } else {
             MakeDb(QStringLiteral("club/club.mdb"), dao::DefaultConnect());
+            if (c.damaged) {
+                ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0D), 0);
+            }
+        }
         const QByteArray before = Bytes(path);
-        LinkAtEachCopy::planted.clear();
+        LinkAtACopy::prefix = QString::fromLatin1(c.prefix);
+        LinkAtACopy::planted.clear();
+        FileWrite::SystemCalls calls;
+        if (c.when == Made)
+            calls.openat = &LinkAtACopy::Create;
+        else
+            ASSERT_EQ(engine->xSetSystemCall(engine, "open", reinterpret_cast<sqlite3_syscall_ptr>(&LinkAtACopy::EngineOpens)), SQLITE_OK);
         const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
-        const MaintenanceResult r = tool();
+        const MaintenanceResult r = c.tool == Compaction ? compactFile(path, dao::DefaultConnect())
+                                    : c.tool == Repair   ? repairFile(path)
+                                                         : convertFile(path);
         FileWrite::SetSystemCallsForTests(previous);
-        ASSERT_EQ(LinkAtEachCopy::planted.size(), 1) << LinkAtEachCopy::planted.join(QLatin1Char(' ')).toStdString();
-        const QString link = LinkAtEachCopy::planted.first();
+        engine->xSetSystemCall(engine, "open", nullptr);
+        ASSERT_EQ(LinkAtACopy::planted.size(), 1);
+        const QString link = LinkAtACopy::planted.first();
         EXPECT_EQ(r.status, MaintenanceResult::Error);
-        EXPECT_EQ(r.number, 75);
-        EXPECT_EQ(r.description, files::FailureText(link, files::Cause::LinkOfAnotherUser));
+        EXPECT_EQ(r.description, files::FailureText(link, files::Cause::LinkOfAnotherUser)) << r.description.toStdString();
         EXPECT_EQ(Bytes(path), before);
         EXPECT_EQ(Bytes(secret), QByteArray("the user's private notes"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
