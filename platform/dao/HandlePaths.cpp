@@ -286,6 +286,49 @@ int refuseOpening(const char *name, int error, bool create)
     return refuseForError(name, error);
 }
 
+// Gives a new journal the database's owner and group where the system lets
+// the user give them (root working on a user's file makes it the file's
+// owner's, a user the file's group's where the user belongs to it), so that
+// whoever may write the database may open the journal after a crash; then
+// the database's mode, which the umask took bits from.
+void giveDatabasesOwnerAndMode(int fd, const struct stat &db)
+{
+    files::GiveOwner(fd, db.st_uid, db.st_gid);
+    (void)files::GiveMode(fd, db.st_mode & 0777);
+}
+
+// Makes the journal at name where nothing stands there (EEXIST otherwise),
+// and hands back its handle, opened with how. It appears at its name with
+// its owner and mode already given (where db describes the database): made
+// nameless in its folder and named only then, so a program killed in the
+// instant after never leaves a journal other members may not open. Where
+// the drive makes no nameless file, made at its name and then given them.
+int makeJournal(const char *name, int how, mode_t mode, const struct stat *db)
+{
+    const std::string path(name);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (nameless >= 0) {
+        if (db)
+            giveDatabasesOwnerAndMode(nameless, *db);
+        const QByteArray handle = QFile::encodeName(files::ThroughHandle(nameless));
+        if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+            return nameless;
+        const int e = errno;
+        ::close(nameless);
+        errno = e;
+        if (e == EEXIST || e == EACCES || e == EPERM || e == EROFS || e == ENOSPC || e == EDQUOT)
+            return -1;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+        return -1;   // the folder's refusal (permission, a full or read-only drive) is told as such
+    }
+    const int fd = ::open(name, how | O_CREAT | O_EXCL, mode);
+    if (fd >= 0 && db)
+        giveDatabasesOwnerAndMode(fd, *db);
+    return fd;
+}
+
 int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     constexpr int kJournals = SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL;
@@ -308,7 +351,7 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     // between is made again.
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
         if (create) {
-            fd = ::open(name, how | O_CREAT | O_EXCL, mode);
+            fd = makeJournal(name, how, mode, haveDb ? &db : nullptr);
             created = fd >= 0;
             if (fd >= 0 || errno != EEXIST) {
                 error = errno;
@@ -345,14 +388,6 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (created) {
-        // Root working on a user's file makes the journal the file's owner's,
-        // and a user the file's group's where the user belongs to it, so
-        // that whoever may write the database may open the journal after a
-        // crash; then the file's mode, which the umask took bits from.
-        if (haveDb) {
-            files::GiveOwner(fd, db.st_uid, db.st_gid);
-            (void)files::GiveMode(fd, mode);
-        }
         // A new journal's name lasts with its folder before the database is
         // changed.
         const std::string path(name);

@@ -10,6 +10,7 @@
 #include "FileFaults.h"
 
 #include "platform/files/Causes.h"
+#include "platform/files/SystemCalls.h"
 
 #include <QCryptographicHash>
 
@@ -182,6 +183,29 @@ TEST_F(Club, AMembersJournalLeftByACrashIsRolledBackByTheNextMember)
         EXPECT_FALSE(QFileInfo::exists(m_journal));
         EXPECT_EQ(ClimbsThenAChange(m_db, QStringLiteral("Mortirolo")), QStringLiteral("Committed,Gavia,Stelvio"));
     }
+}
+
+// A member's program killed in the instant its journal is given the
+// database's mode: no journal stays that other members could not open (the
+// journal takes its name only once it has its mode), so the next member
+// opens and changes the database.
+TEST_F(Club, AMemberKilledAsItsJournalIsMadeLeavesNoneTheOthersCannotOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeClub(02770));
+    const QString said = As(kV, [&] {
+        files::SystemCalls calls;
+        calls.fchmod = [](int, mode_t) {
+            ::kill(::getpid(), SIGKILL);
+            return -1;
+        };
+        files::SetSystemCallsForTests(calls);
+        DatabasePtr db = OpenDatabase(m_db, true, false, DefaultConnect());
+        db->Execute(QStringLiteral("INSERT INTO [Dati Salite] (IDPercorso) VALUES ('Half')"));
+        return QStringLiteral("not killed");
+    });
+    SKIP_WITHOUT_MOUNTS(said);
+    ASSERT_TRUE(said.startsWith(QLatin1String("the child died"))) << said.toStdString();
+    EXPECT_EQ(As(kU, [&] { return ClimbsThenAChange(m_db, QStringLiteral("Gavia")); }), QStringLiteral("Stelvio"));
 }
 
 // Each refusal of an opening or a change, for every kind of opening, names
