@@ -20,8 +20,9 @@
 // played back into the database (a hot journal), or take the database's
 // pages while a change is written. A journal this layer makes has the
 // database file's own mode, and, where the system lets the user give them,
-// its owner and group, as the engine gives them, so that every account that
-// may write the database may roll it back after a crash.
+// its owner and group, as the engine gives them, before it takes its name,
+// so that every account that may write the database may roll it back after
+// a crash.
 //
 // Whatever stops a journal is told by its name and cause (and where the user
 // can do something about it, what): a refused entry at its name, a folder
