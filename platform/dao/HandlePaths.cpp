@@ -232,7 +232,8 @@ int journalTruncate(sqlite3_file *f, sqlite3_int64 size)
 int journalSync(sqlite3_file *f, int flags)
 {
     const auto *j = reinterpret_cast<Journal *>(f);
-    if (((flags & SQLITE_SYNC_DATAONLY) ? ::fdatasync(j->fd) : ::fsync(j->fd)) == 0)
+    // A whole sync through the system-call table, which tests may fail.
+    if (((flags & SQLITE_SYNC_DATAONLY) ? ::fdatasync(j->fd) : files::Calls().fsync(j->fd)) == 0)
         return SQLITE_OK;
     failed(j->name, errno, SQLITE_IOERR_FSYNC);
     return SQLITE_IOERR_FSYNC;

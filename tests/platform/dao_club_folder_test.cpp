@@ -321,6 +321,26 @@ private:
 
 } // namespace
 
+// A journal the drive fails to sync: the change is told by the journal's
+// name and the system's cause, not the database's.
+TEST_F(DaoTemplate, AJournalTheSystemCannotSyncIsNamedWithItsCause)
+{
+    files::SystemCalls calls;
+    calls.fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    const files::SystemCalls previous = files::SetSystemCallsForTests(calls);
+    QString said = QStringLiteral("written");
+    try {
+        db->Execute(QStringLiteral("INSERT INTO [Dati Salite] (IDPercorso) VALUES ('Gavia')"));
+    } catch (const VbError &e) {
+        said = Said(e);
+    }
+    files::SetSystemCallsForTests(previous);
+    EXPECT_EQ(said, QStringLiteral("75 ") + files::FailureText(path() + QStringLiteral("-journal"), files::Cause::InputOutputError));
+}
+
 // A drive that fails a write, or that turned read-only while the file is
 // open: the change is told by the database's name and the system's cause.
 TEST_F(DaoTemplate, AWriteTheSystemRefusesNamesTheFileAndItsCause)
