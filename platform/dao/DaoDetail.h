@@ -160,6 +160,11 @@ const char *keepHandlePaths();
 // database's changes. A refused journal's name and the cause, once, for the
 // error told about it; false when none was refused since the last call.
 bool takeRefusedJournal(QString *path, files::Cause *cause);
+// The same layer refuses every change to a file that has lost its last name
+// while open (its folder moved to another drive, the file deleted): the
+// commit is rolled back (SQLITE_CONSTRAINT_COMMITHOOK), which the layer tells
+// as error 75, "moved or deleted while open". configure() sets it up.
+void refuseChangesToNamelessFile(sqlite3 *h);
 
 // (DaoSchema.cpp) The name among names that matches name without regard to case; empty if none.
 QString findName(const QStringList &names, const QString &name);

@@ -42,7 +42,8 @@
     X(NewFileTakenMeanwhile,   223, "new file removed or replaced meanwhile")                   \
     X(NotSupportedByDrive,     224, "not supported by the drive's file system")                 \
     X(NoProcFolder,            225, "needs the system folder /proc, which is not available")    \
-    X(NotReadBack,             226, "could not be written or read back whole")
+    X(NotReadBack,             226, "could not be written or read back whole")                  \
+    X(MovedWhileOpen,          227, "moved or deleted while open; open it again from its new place")
 
 namespace files {
 
