@@ -104,7 +104,7 @@ debian_sources() {
 debian_sources
 if [ -z "$MIRROR" ]; then   # apt knows what its sources serve once it has read their Release files
   updated=yes
-  apt-get update -qq >/dev/null 2>&1 || updated=no
+  bash "$SRC/scripts/apt-get.sh" update -qq 2>/dev/null || updated=no
   debian_sources
 fi
 if [ -z "$MIRROR" ]; then
