@@ -31,9 +31,9 @@ while :; do
       held=
       while IFS= read -r line || [ -n "$line" ]; do
         case "$line" in
-          "Waiting for cache lock"*)
-            line=${line#Waiting for cache lock}
-            waiting "${line#: }"
+          *"Could not get lock "*)   # apt's line a second while it waits
+            line=${line#*Could not get lock }
+            waiting "Could not get lock ${line%...}"
             ;;
           "Reading package lists..."* | "Building dependency tree..."* | "Reading state information..."*)
             held+=$line$'\n'
@@ -46,7 +46,7 @@ while :; do
       done
       printf '%s' "$held" >"$tmp/held"
     } || rc=$?
-  lock=$(sed -n '/^E: Could not get lock /{s/^E: //p;q}' "$tmp/err")
+  lock=$(sed -n '/Could not get lock /{s/^.*\(Could not get lock .*\)$/\1/p;q}' "$tmp/err")
   if [ "$rc" -eq 0 ] || [ -z "$lock" ] || [ "$SECONDS" -ge "$deadline" ]; then
     cat "$tmp/held" 2>/dev/null || true
     cat "$tmp/err" >&2

@@ -92,7 +92,8 @@ check "the runs that stopped at the lock showed nothing (apt read the lists $aft
 run "$tmp/apt/dpkg/lock-frontend" check
 check "a run that takes the dpkg lock waits for it and goes on" test "$rc" -eq 0
 check "one line says it waits, naming the lock" test "$(waits "$tmp/apt/dpkg/lock-frontend")" -eq 1
-check "apt's own line a second while it waits is left out" test -z "$(grep 'Waiting for cache lock' "$tmp/out" || true)"
+check "apt's own line a second while it waits is left out" \
+  test "$(grep -c "$tmp/apt/dpkg/lock-frontend" "$tmp/out" || true)" -eq 1
 
 run "" check
 check "with no lock held nothing is said of waiting" test -z "$(grep 'waiting' "$tmp/out" || true)"
@@ -100,5 +101,5 @@ check "with no lock held nothing is said of waiting" test -z "$(grep 'waiting' "
 printf 'deb [trusted=yes] file:%s stable main\n' "$tmp/no-archive" >"$tmp/apt/etc/sources.list"
 run "" update
 check "an update from an archive that is not there fails" test "$rc" -ne 0
-check "it says why, and waits for nothing" bash -c "grep -q '^E: ' '$tmp/out' && ! grep -q 'waiting' '$tmp/out'"
+check "it says why, and waits for nothing" bash -c "grep -Eq '^(E|Error): ' '$tmp/out' && ! grep -q 'waiting' '$tmp/out'"
 exit $bad
