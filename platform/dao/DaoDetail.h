@@ -167,6 +167,11 @@ bool takeRefusedJournal(int *number, QString *description);
 // extended code) since the last call, by its folder's path, and the
 // system's error; false when none failed so.
 bool takeJournalFailure(int code, QString *path, int *error);
+// The same layer refuses every change to a file that has lost its last name
+// while open (its folder moved to another drive, the file deleted): the
+// commit is rolled back (SQLITE_CONSTRAINT_COMMITHOOK), which the layer tells
+// as error 75, "moved or deleted while open". configure() sets it up.
+void refuseChangesToNamelessFile(sqlite3 *h);
 
 // (DaoSchema.cpp) The name among names that matches name without regard to case; empty if none.
 QString findName(const QStringList &names, const QString &name);

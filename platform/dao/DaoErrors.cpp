@@ -70,6 +70,8 @@ QString fileOf(sqlite3 *h)
         RaiseError(JetErr::TableExists, QStringLiteral("Table '%1' already exists.").arg(msg.mid(6, msg.size() - 21).remove(QLatin1Char('"'))));
 
     switch (ext) {
+    case SQLITE_CONSTRAINT_COMMITHOOK:   // the file has no name left (HandlePaths.cpp)
+        RaiseError(75, files::FailureText(h ? fileOf(h) : sql, files::Cause::MovedWhileOpen));
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         RaiseError(JetErr::DuplicateKey,

@@ -425,7 +425,68 @@ QString shown(const std::string &name)
     return path;
 }
 
+// A database file that lost its last name while open: a folder moved to
+// another drive (copied, then removed) or a file deleted. The engine would
+// go on writing into the nameless file, and every change would be lost as it
+// closes. The system's layer keeps its descriptor of the file to itself, so
+// it is caught as that layer opens the file (its "open" call, replaced in the
+// layer's own table of system calls) and kept in the room past the layer's
+// file structure. A descriptor answers for the file it was opened on, under
+// whatever name, so a folder renamed on the same drive keeps every change.
+using OpenCall = int (*)(const char *, int, int);
+OpenCall g_open = nullptr;
+thread_local int *t_caught = nullptr;
+size_t g_slot = 0;   // where the descriptor is kept in a file's structure
+
+int catchingOpen(const char *name, int how, int mode)
+{
+    const int fd = g_open(name, how, mode);
+    if (t_caught && fd >= 0)
+        *t_caught = fd;   // the last one: the layer may first fill 0 to 2 with /dev/null
+    return fd;
+}
+
+void keepDescriptor(sqlite3_file *file, int fd)
+{
+    std::memcpy(reinterpret_cast<char *>(file) + g_slot, &fd, sizeof fd);
+}
+
+int openFile(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    int fd = -1;
+    if ((flags & SQLITE_OPEN_MAIN_DB) && g_open)
+        t_caught = &fd;
+    const int rc = openJournal(vfs, name, file, flags, outFlags);
+    t_caught = nullptr;
+    // None where the layer took a descriptor it kept from an earlier
+    // connection to the file: that file is then not checked.
+    struct stat held {}, named {};
+    if (fd >= 0 && (rc != SQLITE_OK || !name || ::fstat(fd, &held) != 0 || ::stat(name, &named) != 0
+                    || held.st_dev != named.st_dev || held.st_ino != named.st_ino))
+        fd = -1;
+    keepDescriptor(file, fd);
+    return rc;
+}
+
+// Turns a commit into a rollback (SQLITE_CONSTRAINT_COMMITHOOK) where the
+// database file has no name left. Once per change, whatever its rows.
+int refuseNameless(void *connection)
+{
+    auto *h = static_cast<sqlite3 *>(connection);
+    sqlite3_vfs *vfs = nullptr;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || vfs != &g_keeping
+        || sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return 0;
+    int fd = -1;
+    std::memcpy(&fd, reinterpret_cast<const char *>(file) + g_slot, sizeof fd);
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
 } // namespace
+
+void refuseChangesToNamelessFile(sqlite3 *h) { sqlite3_commit_hook(h, refuseNameless, h); }
 
 bool takeRefusedJournal(int *number, QString *description)
 {
@@ -476,8 +537,14 @@ const char *keepHandlePaths()
         g_keeping.pNext = nullptr;
         g_keeping.zName = "vettaro-handle-paths";
         g_keeping.xFullPathname = fullPathname;
-        g_keeping.xOpen = openJournal;
-        g_keeping.szOsFile = std::max(g_keeping.szOsFile, int(sizeof(Journal)));
+        g_keeping.xOpen = openFile;
+        g_slot = std::max(size_t(g_system->szOsFile), sizeof(Journal));
+        g_keeping.szOsFile = int(g_slot + sizeof(int));
+        if (g_system->xGetSystemCall && g_system->xSetSystemCall) {
+            g_open = reinterpret_cast<OpenCall>(g_system->xGetSystemCall(g_system, "open"));
+            if (!g_open || g_system->xSetSystemCall(g_system, "open", reinterpret_cast<sqlite3_syscall_ptr>(catchingOpen)) != SQLITE_OK)
+                g_open = nullptr;
+        }
         sqlite3_vfs_register(&g_keeping, 0);
     });
     return g_keeping.zName;

@@ -45,7 +45,8 @@
     X(NotReadBack,             226, "could not be written or read back whole")                  \
     X(SecondName,              227, "file with a second name (a hard link)")                    \
     X(MoveOrRenameDatabase,    228, "you cannot remove it here: move or rename the database, so that its journal takes another name") \
-    X(MakeFolderWritable,      229, "make the folder writable, so that the database's journal can be made there")
+    X(MakeFolderWritable,      229, "make the folder writable, so that the database's journal can be made there") \
+    X(MovedWhileOpen,          230, "moved or deleted while open; open it again from its new place")
 
 namespace files {
 
