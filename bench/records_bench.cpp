@@ -91,17 +91,21 @@ void Print(const char *what, int samples, const Cost &c)
     std::printf("  %-46s %9d samples: %9.2f ms processor, %9.2f ms wall\n", what, samples, c.cpu, c.wall);
 }
 
+// The typing a user waits for, by what was typed: processor time in ms.
+using Typing = std::vector<std::pair<const char *, double>>;
+
 // Two climbs of `samples` samples each, 10 m apart, in a copy of the
 // program's template; the climbs card's panel opened on the first, a value
 // typed, the card moved to the second, a value typed, then whole rows typed
 // past the last sample and one between two samples.
-void TypingOnLongCards(const QString &folder, int samples)
+Typing TypingOnLongCards(const QString &folder, int samples)
 {
+    Typing typing;
     const QString path = QDir(folder).filePath(QStringLiteral("typing-%1.dat").arg(samples));
     QFile::remove(path);
     if (!QFile::copy(QStringLiteral(VETTARO_BIN_DIR "/ZidoVodu.dat"), path)) {
         std::fprintf(stderr, "cannot copy the template\n");
-        return;
+        return typing;
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     dao::DatabasePtr db = dao::OpenDatabase(path, true, false, dao::DefaultConnect());
@@ -139,7 +143,9 @@ void TypingOnLongCards(const QString &folder, int samples)
         };
         std::printf("climbs card, panel on a card of %d samples:\n", samples);
         Print("panel opened, on its new row", samples, Timed([&] { openOn("First climb"); }));
-        Print("first value typed after opening", samples, Timed([&] { firstValue(end); }));
+        const Cost afterOpening = Timed([&] { firstValue(end); });
+        Print("first value typed after opening", samples, afterOpening);
+        typing.push_back({"first value typed after opening", afterOpening.cpu});
         const bool typed = panel.model()->pendingRow() >= 0;
         auto giveUp = [&panel]() {   // as Escape on the card gives the row up
             panel.model()->CancelRow();
@@ -150,7 +156,9 @@ void TypingOnLongCards(const QString &folder, int samples)
         Print("card moved, on its new row", samples, Timed([&] { openOn("Second climb"); }));
         const QModelIndex at = panel.grid()->currentIndex();
         const bool onNewRow = at.isValid() && panel.model()->isAddRow(at.row());
-        Print("first value typed after the move", samples, Timed([&] { firstValue(end); }));
+        const Cost afterMove = Timed([&] { firstValue(end); });
+        Print("first value typed after the move", samples, afterMove);
+        typing.push_back({"first value typed after the move", afterMove.cpu});
         giveUp();
         auto row = [](const QString &km, const QString &metres) {
             Type(km);
@@ -166,8 +174,11 @@ void TypingOnLongCards(const QString &folder, int samples)
             wall.push_back(c.wall);
         }
         Print("row typed past the last sample (median of 5)", samples, {Median(cpu), Median(wall)});
-        Print("row typed between two samples", samples,
-              Timed([&] { row(QString::number(samples / 200) + QStringLiteral(".005"), QStringLiteral("700")); }));
+        typing.push_back({"row typed past the last sample", Median(cpu)});
+        const Cost between =
+            Timed([&] { row(QString::number(samples / 200) + QStringLiteral(".005"), QStringLiteral("700")); });
+        Print("row typed between two samples", samples, between);
+        typing.push_back({"row typed between two samples", between.cpu});
         int written = 0;
         if (dao::RecordsetPtr rs = db->OpenRecordset(
                 QStringLiteral("SELECT count(*) FROM [CampioniSalite] WHERE [IDPercorso] = 'Second climb'"),
@@ -181,6 +192,7 @@ void TypingOnLongCards(const QString &folder, int samples)
     CurrentDb.reset();
     db->Close();
     QFile::remove(path);
+    return typing;
 }
 
 } // namespace
@@ -298,8 +310,21 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
     QLocale::setDefault(locale);
+    std::vector<Typing> bySize;
     for (const int n : sizes)
-        TypingOnLongCards(dir.path(), n);
+        bySize.push_back(TypingOnLongCards(dir.path(), n));
+    // The goal: on the longest card each within 3 times its figure on the
+    // shortest, and under one frame (16 ms).
+    if (bySize.size() > 1 && !bySize.front().empty() && bySize.front().size() == bySize.back().size()) {
+        std::printf("typing, %d samples against %d:\n", sizes.back(), sizes.front());
+        for (size_t i = 0; i < bySize.front().size(); ++i) {
+            const double shortest = bySize.front()[i].second;
+            const double longest = bySize.back()[i].second;
+            std::printf("  %-46s %6.2f ms against %6.2f ms: %4.1f times (%s)\n", bySize.front()[i].first, longest,
+                        shortest, longest / std::max(shortest, 0.01),
+                        longest <= 3 * shortest && longest < 16 ? "within the goal" : "OUTSIDE THE GOAL");
+        }
+    }
     std::printf("checksum %ld\n", checksum);
     return 0;
 }
