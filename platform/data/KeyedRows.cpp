@@ -12,13 +12,13 @@ QString Bracket(const QString &name) { return QLatin1Char('[') + name + QLatin1C
 
 // Rows without a key, in rowid order, and rows with one, in key and rowid
 // order: one index range each, so neither ever sorts.
-struct KeyedRows::Part {
+struct KeyedRows::Span {
     bool withKey = false;
-    QString where;            // what the bounds leave of the part; empty with `none`
+    QString where;            // the rows between the bounds
     QVariantList params;
     bool none = false;        // the bounds leave nothing of it
 
-    Part(bool keyed, const QString &key, const std::optional<RowPlace> &low, const std::optional<RowPlace> &high)
+    Span(bool keyed, const QString &key, const std::optional<RowPlace> &low, const std::optional<RowPlace> &high)
         : withKey(keyed)
     {
         QStringList terms;
@@ -105,19 +105,19 @@ QList<KeyedRow> KeyedRows::read(const std::optional<RowPlace> &low, const std::o
     for (const QString &f : m_fields)
         columns << Bracket(f);
     // From low on: the rows without a key first; nearest high: those with one.
-    const Part parts[] = {Part(!fromLow, key, low, high), Part(fromLow, key, low, high)};
-    for (const Part &part : parts) {
+    const Span spans[] = {Span(!fromLow, key, low, high), Span(fromLow, key, low, high)};
+    for (const Span &span : spans) {
         const int wanted = max - int(rows.size());
         if (wanted <= 0)
             break;
-        if (part.none)
+        if (span.none)
             continue;
-        const QString where = base() + QStringLiteral(" AND ") + part.where + LeftOut(leaveOut);
+        const QString where = base() + QStringLiteral(" AND ") + span.where + LeftOut(leaveOut);
         QVariantList params{m_value};
-        params << part.params;
+        params << span.params;
         dao::ReadCursorPtr c = m_db->openCursor(QStringLiteral("SELECT %1 %2%3 LIMIT %4 OFFSET %5")
                                                     .arg(columns.join(QStringLiteral(", ")), where,
-                                                         part.order(key, fromLow))
+                                                         span.order(key, fromLow))
                                                     .arg(wanted)
                                                     .arg(skip),
                                                 params);
@@ -132,7 +132,7 @@ QList<KeyedRow> KeyedRows::read(const std::optional<RowPlace> &low, const std::o
             ++got;
         }
         c->close();
-        // Rows to pass over that this part did not hold are passed over in the next.
+        // Rows to pass over that this span did not hold are passed over in the next.
         if (got == 0 && skip > 0) {
             dao::ReadCursorPtr n = m_db->openCursor(
                 QStringLiteral("SELECT count(*) FROM (SELECT 1 %1 LIMIT %2)").arg(where).arg(skip), params);
@@ -152,13 +152,13 @@ int KeyedRows::countBetween(const std::optional<RowPlace> &low, const std::optio
     int total = 0;
     const QString key = Bracket(m_key);
     for (const bool withKey : {false, true}) {
-        const Part part(withKey, key, low, high);
-        if (part.none || total >= limit)
+        const Span span(withKey, key, low, high);
+        if (span.none || total >= limit)
             continue;
         QVariantList params{m_value};
-        params << part.params;
+        params << span.params;
         dao::ReadCursorPtr c = m_db->openCursor(QStringLiteral("SELECT count(*) FROM (SELECT 1 %1 AND %2%3 LIMIT %4)")
-                                                    .arg(base(), part.where, LeftOut(leaveOut))
+                                                    .arg(base(), span.where, LeftOut(leaveOut))
                                                     .arg(limit - total),
                                                 params);
         total += c->next() ? c->value(0).toInt() : 0;

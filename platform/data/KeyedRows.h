@@ -78,7 +78,7 @@ public:
     dao::RecordsetPtr forRow(qint64 rowid) const;
 
 private:
-    struct Part;
+    struct Span;
     QString base() const;
 
     dao::DatabasePtr m_db;
