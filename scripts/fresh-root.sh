@@ -4,9 +4,10 @@
 #
 # The root is made with debootstrap from the Debian archive this machine's
 # apt already uses, in a temporary folder, and this checkout's HEAD is cloned
-# into it (commit first: uncommitted changes are not in the clone), with the
-# test recordings of ../shared/testdata beside it where they are. COMMAND
-# runs as root in the clone's top folder. --check alone says whether a root
+# into it (commit first: uncommitted changes are not in the clone), with
+# nothing beside it, as a newcomer clones it: the device recordings of the
+# cross-checks are not there, and those tests skip. COMMAND runs as root in
+# the clone's top folder. --check alone says whether a root
 # can be made here. The root lives in mount and process
 # namespaces of its own: whatever is mounted for it (or by debootstrap) is
 # never seen outside and goes with its last process, and the folder goes on
@@ -52,11 +53,6 @@ if [ "${1:-}" = "--inside" ] && [ $# -eq 6 ]; then
   chmod 1777 "$ROOT/tmp" "$ROOT/dev/shm"
 
   git clone -q --no-hardlinks "$SRC" "$ROOT/src/vettaro"
-  # The device recordings some tests read lie beside the checkout, not in it.
-  if [ -d "$SRC/../shared/testdata" ]; then
-    mkdir -p "$ROOT/src/shared"
-    cp -r "$SRC/../shared/testdata" "$ROOT/src/shared/"
-  fi
   echo "fresh-root: running in $SUITE: $COMMAND"
   rc=0
   chroot "$ROOT" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
@@ -108,7 +104,7 @@ debian_sources() {
 debian_sources
 if [ -z "$MIRROR" ]; then   # apt knows what its sources serve once it has read their Release files
   updated=yes
-  apt-get update -qq >/dev/null 2>&1 || updated=no
+  bash "$SRC/scripts/apt-get.sh" update -qq 2>/dev/null || updated=no
   debian_sources
 fi
 if [ -z "$MIRROR" ]; then

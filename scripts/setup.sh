@@ -57,8 +57,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  # Waits for the package manager's locks, which a fresh machine's automatic
+  # updates often hold in its first minutes, and says so where it waits.
+  $SUDO bash scripts/apt-get.sh update
+  $SUDO bash scripts/apt-get.sh install -y --no-install-recommends "${missing[@]}"
 fi
 
 # Further arguments go to CMake's configure step. No build fails for a

@@ -31,4 +31,18 @@ if [ -n "$warned" ]; then
   exit 1
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" | tee "$out"
+# A test that cannot run here (the device recordings of the cross-checks not
+# beside the checkout, a process that may not mount) is skipped, which fails
+# nothing, and says why in one line: each such line is shown after the run.
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$out")
+log=$BUILD_DIR/Testing/Temporary/LastTest.log
+if [ -n "$skipped" ] && [ -f "$log" ]; then
+  awk 'NR == FNR { skipped[$0] = 1; next }
+       /^[0-9]+\/[0-9]+ Test: / { name = $3; next }
+       !(name in skipped) { next }
+       /: Skipped$/ { if ((getline why) > 0) print "test.sh: skipped " name ": " why; next }
+       /^skipped: / { print "test.sh: skipped " name ": " substr($0, 10) }' <(printf '%s\n' "$skipped") "$log"
+fi

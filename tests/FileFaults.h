@@ -16,11 +16,13 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,8 +197,11 @@ inline bool LockedForOthers(const QString &path)
 }
 
 // Runs body in a child process that has become the plain account uid (group
-// gid, extra groups), and returns the text body returned.
-inline QString AsAccount(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::function<QString()> &body)
+// gid, extra groups), and returns the text body returned. prepare, where
+// given, runs first in the child as the caller (false: the child says "not
+// prepared" and runs nothing).
+inline QString AsAccount(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::function<QString()> &body,
+                         const std::function<bool()> &prepare = {})
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -206,7 +211,9 @@ inline QString AsAccount(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
         ::close(out[0]);
         ::alarm(30);
         QByteArray said;
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+        if (prepare && !prepare())
+            said = "not prepared";
+        else if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
             said = "cannot become the account";
         else
             said = body().toUtf8();
@@ -226,6 +233,46 @@ inline QString AsAccount(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
         return QStringLiteral("the child died: ") + QString::fromUtf8(said);
     return QString::fromUtf8(said);
 }
+
+// Accounts the system does not list (the tests' numeric accounts), listed
+// for the children that act as them: copies of the system's account files
+// with lines added, put over /etc/passwd and /etc/group in a mount namespace
+// of the child's own, so the program finds an account's groups as it would
+// on a machine where they are real. Needs root and the right to mount.
+class ListedAccounts {
+public:
+    // passwd and group: whole lines, each ended by a new line.
+    ListedAccounts(const QByteArray &passwd, const QByteArray &group)
+    {
+        ::chmod(Native(m_dir.path()).constData(), 0755);
+        for (const auto &[system, added] : {std::pair{"/etc/passwd", passwd}, std::pair{"/etc/group", group}}) {
+            QFile from(QString::fromLatin1(system)), to(copyOf(system));
+            if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly))
+                return;
+            QByteArray lines = from.readAll();
+            if (!lines.isEmpty() && !lines.endsWith('\n'))
+                lines += '\n';
+            to.write(lines + added);
+            to.close();
+            ::chmod(Native(to.fileName()).constData(), 0644);
+        }
+    }
+    // AsAccount in a child that sees the accounts: "no mounts" where the
+    // child may not make the namespace.
+    QString as(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::function<QString()> &body) const
+    {
+        const QString said = AsAccount(uid, gid, groups, body, [this] {
+            return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                && ::mount(Native(copyOf("/etc/passwd")).constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0
+                && ::mount(Native(copyOf("/etc/group")).constData(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+        });
+        return said == QLatin1String("not prepared") ? QStringLiteral("no mounts") : said;
+    }
+
+private:
+    QString copyOf(const char *system) const { return m_dir.filePath(QFileInfo(QString::fromLatin1(system)).fileName()); }
+    QTemporaryDir m_dir;
+};
 
 // Puts a link to target at the name at (a new file that just appeared) in
 // one step, a link made beside it and renamed over it, as another account

@@ -44,11 +44,28 @@ QString DamagedCopy(const VbError &e, const FileWrite::FileSwap &swap, const dao
     return named.captured(1);
 }
 
+// Whether e refuses an entry that another account may have put in the
+// file's folder (a link, a file of its own at a working copy's or the
+// journal's name): told by that entry's own name, which the user needs to
+// act on it, never by the chosen file's.
+bool RefusesAnEntry(const VbError &e)
+{
+    if (e.Number() != 75)
+        return false;
+    for (const files::Cause cause : {files::Cause::LinkOfAnotherUser, files::Cause::FileOfAnotherUser,
+                                     files::Cause::NotARegularFile, files::Cause::SecondName})
+        if (e.Description().contains(files::Words(cause)))
+            return true;
+    return false;
+}
+
 // The work is done on the file a link names, by names through the folder's
 // handle, and on hidden copies beside the file; the user knows only the file
 // chosen, so a reason that names any of those names the chosen file instead.
-// A working copy the drive damaged is the one exception: the file is sound,
-// and the copy, by its own path, is what could not be written or read back.
+// A working copy the drive damaged is one exception: the file is sound, and
+// the copy, by its own path, is what could not be written or read back. What
+// another account put at a working copy's name or beside the file is the
+// other: refused by its own name in the folder (dao::WorkingCopyTaken).
 MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite::FileSwap &swap,
                          const dao::DatabasePtr &held)
 {
@@ -56,16 +73,19 @@ MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite:
     r.status = MaintenanceResult::Error;
     r.number = e.Number();
     r.description = e.Description();
-    if (const QString copy = DamagedCopy(e, swap, held); !copy.isEmpty()) {
+    const QString folder = QFileInfo(swap.targetPath()).path();
+    if (const QString damaged = DamagedCopy(e, swap, held); !damaged.isEmpty()) {
         r.number = 75;
-        r.description = files::FailureText(files::InFolder(QFileInfo(swap.targetPath()).path(), copy),
-                                           files::Cause::NotReadBack);
+        r.description = files::FailureText(files::InFolder(folder, damaged), files::Cause::NotReadBack);
         return r;
     }
     if (swap.folderHandle() >= 0) {
-        r.description.replace(QRegularExpression(QRegularExpression::escape(files::ThroughHandle(swap.folderHandle()))
-                                                 + QStringLiteral("/[^']*")),
-                              path);
+        const QString handle = QRegularExpression::escape(files::ThroughHandle(swap.folderHandle()));
+        if (RefusesAnEntry(e)) {
+            r.description.replace(QRegularExpression(handle + QStringLiteral("(?=/)")), folder);
+            return r;
+        }
+        r.description.replace(QRegularExpression(handle + QStringLiteral("/[^']*")), path);
         r.description.replace(QRegularExpression(QStringLiteral(R"(\.\.?%1\.(%2)-[0-9a-f]{16}\.tmp)")
                                                      .arg(QRegularExpression::escape(swap.name()), dao::WorkingCopyTags())),
                               QFileInfo(path).fileName());
@@ -101,13 +121,15 @@ dao::DatabasePtr OpenFound(const FileWrite::FileSwap &swap, const std::optional<
 
 // Removes a working copy through the folder's handle; copy is cleared. A
 // copy whose swap could not be undone stays: by it the next opening tells
-// that the file was not replaced, and puts the older backup back.
+// that the file was not replaced, and puts the older backup back. Another
+// account's link or file at its name is not the user's to remove.
 void RemoveCopy(const FileWrite::FileSwap &swap, QString &copy)
 {
     if (swap.leftUnfinished())
         return;
     QString name;
-    if (!copy.isEmpty() && files::HandleOf(copy, &name) == swap.folderHandle() && !name.isEmpty())
+    if (!copy.isEmpty() && files::HandleOf(copy, &name) == swap.folderHandle() && !name.isEmpty()
+        && !dao::WorkingCopyTaken(copy))
         ::unlinkat(swap.folderHandle(), QFile::encodeName(name).constData(), 0);
     copy.clear();
 }
@@ -185,8 +207,8 @@ MaintenanceResult compactFile(const QString &path, const QString &connect)
         r.leftoversRemoved = removed;
         return r;
     } catch (const VbError &e) {
-        RemoveCopy(swap, temp);
         MaintenanceResult r = Failed(e, path, swap, held);
+        RemoveCopy(swap, temp);
         if (e.Number() == dao::JetErr::NotValidPassword)
             r.status = MaintenanceResult::WrongPassword;
         r.leftoversRemoved = removed;
@@ -220,8 +242,8 @@ MaintenanceResult repairFile(const QString &path)
         held->Close();
         return r;
     } catch (const VbError &e) {
-        RemoveCopy(swap, temp);
         MaintenanceResult r = Failed(e, path, swap, held);
+        RemoveCopy(swap, temp);
         r.leftoversRemoved = removed;
         return r;
     }
@@ -272,8 +294,8 @@ MaintenanceResult convertFile(const QString &path)
         r.leftoversRemoved = removed;
         return r;
     } catch (const VbError &e) {
-        RemoveCopy(swap, temp);
         MaintenanceResult r = Failed(e, path, swap, held);
+        RemoveCopy(swap, temp);
         r.leftoversRemoved = removed;
         return r;
     }

@@ -144,6 +144,7 @@ void configure(sqlite3 *h)
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(h, 0);
+    refuseChangesToNamelessFile(h);
     jetsql::RegisterFunctions(h);
     execRaw(h, QStringLiteral("PRAGMA foreign_keys = ON"));
     // A page cache that holds a whole program file (64 MB; the default holds 2 MB):
@@ -260,6 +261,10 @@ void checkPassword(Conn &c, const QString &connect)
     } catch (const VbError &e) {
         if (e.Number() == JetErr::FileInUse || e.Number() == 3260)
             RaiseError(JetErr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(c.path));
+        // A file that could not be read, or a journal beside it that was
+        // refused, is told as such: the file may well be one of ours.
+        if (e.Number() == 75 || e.Number() == JetErr::ReadOnly || e.Number() == JetErr::DiskFull)
+            throw;
         // Not one of our files (no metadata table) or not an SQLite file at all.
         RaiseError(JetErr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(c.path));
     }

@@ -108,9 +108,18 @@ DatabasePtr OpenLockedFile(const QString &path, const std::optional<QString> &co
 
 namespace {
 
+// What another account put at a working copy's name meanwhile (a link, a
+// file of its own) is refused by that name, and left as it stands.
+void refuseTaken(const QString &destination)
+{
+    if (const std::optional<files::Cause> taken = WorkingCopyTaken(destination))
+        RaiseError(75, files::FailureText(destination, *taken));
+}
+
 // A whole copy goes where nothing stands, or into an empty file made for it.
 void checkDestination(const QString &destination)
 {
+    refuseTaken(destination);
     const QFileInfo fi(destination);
     if (fi.exists() && (!fi.isFile() || fi.size() != 0))
         RaiseError(3204, QStringLiteral("Database already exists."));
@@ -121,7 +130,12 @@ void checkDestination(const QString &destination)
 void Database::CompactInto(const QString &destination)
 {
     checkDestination(destination);
-    execRaw(d->conn().h, QStringLiteral("VACUUM INTO ") + SqlLiteral(destination));
+    try {
+        execRaw(d->conn().h, QStringLiteral("VACUUM INTO ") + SqlLiteral(destination));
+    } catch (const VbError &) {
+        refuseTaken(destination);
+        throw;
+    }
 }
 
 void Database::CopyInto(const QString &destination)
@@ -147,6 +161,7 @@ void Database::CopyInto(const QString &destination)
     if (rc == SQLITE_OK) rc = sqlite3_close(to);
     else sqlite3_close_v2(to);
     if (rc != SQLITE_OK) {
+        refuseTaken(destination);
         // The journal the engine may have left beside the copy goes with it.
         QFile::remove(destination);
         QFile::remove(destination + QStringLiteral("-journal"));
@@ -293,7 +308,16 @@ void rebuildFromTables(const QString &path)
         if (refusal)
             RaiseError(75, files::FailureText(path, files::CauseOfAnyErrno(refusal)));
     } catch (const VbError &e) {
+        // The rebuilt copy's name given to another account's link or file
+        // meanwhile: refused by that name (in the folder as path names it),
+        // and left as it stands.
+        const std::optional<files::Cause> taken = fresh.isEmpty() ? std::nullopt : WorkingCopyTaken(fresh);
+        const QString freshName = QFileInfo(fresh).fileName();
+        if (taken)
+            fresh.clear();
         discard();
+        if (taken)
+            RaiseError(75, files::FailureText(files::InFolder(place.folderPath(), freshName), *taken));
         // A disk that filled, or a file that could not be written or
         // replaced, is told as such: the file itself may be sound. It is told
         // by the name the caller gave, never by the folder's handle.

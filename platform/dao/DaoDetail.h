@@ -153,13 +153,25 @@ bool fileMoved(sqlite3 *h);
 // (files::ThroughHandle) are kept as given, never resolved to the folder's
 // path of the moment.
 const char *keepHandlePaths();
-// The same layer opens a rollback journal beside a file only where it is a
-// regular file of one name that belongs to this user or to the database
-// file's owner, and works on it through the handle it checked: a journal another account
-// left at that name would be played back into the database or be handed the
-// database's changes. A refused journal's name and the cause, once, for the
-// error told about it; false when none was refused since the last call.
-bool takeRefusedJournal(QString *path, files::Cause *cause);
+// The same layer opens a rollback journal beside a file only where the rule
+// of no new power takes it (files::RefusalBeside: a regular file of one name,
+// this user's or an account's that may write the database file itself), and
+// works on it through the handle it checked: a journal another account left
+// at that name would otherwise be played back into the database or be
+// handed the database's changes. The error told about a journal refused
+// since the last call, once (error 75 naming it, with its cause and, where
+// the user cannot remove it, what to do; error 3027 naming the database and
+// the folder where the folder takes no new journal); false when none was.
+bool takeRefusedJournal(int *number, QString *description);
+// The journal whose read or write the engine answered with code (an
+// extended code) since the last call, by its folder's path, and the
+// system's error; false when none failed so.
+bool takeJournalFailure(int code, QString *path, int *error);
+// The same layer refuses every change to a file that has lost its last name
+// while open (its folder moved to another drive, the file deleted): the
+// commit is rolled back (SQLITE_CONSTRAINT_COMMITHOOK), which the layer tells
+// as error 75, "moved or deleted while open". configure() sets it up.
+void refuseChangesToNamelessFile(sqlite3 *h);
 
 // (DaoSchema.cpp) The name among names that matches name without regard to case; empty if none.
 QString findName(const QStringList &names, const QString &name);

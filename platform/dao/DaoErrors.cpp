@@ -70,6 +70,8 @@ QString fileOf(sqlite3 *h)
         RaiseError(JetErr::TableExists, QStringLiteral("Table '%1' already exists.").arg(msg.mid(6, msg.size() - 21).remove(QLatin1Char('"'))));
 
     switch (ext) {
+    case SQLITE_CONSTRAINT_COMMITHOOK:   // the file has no name left (HandlePaths.cpp)
+        RaiseError(75, files::FailureText(h ? fileOf(h) : sql, files::Cause::MovedWhileOpen));
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         RaiseError(JetErr::DuplicateKey,
@@ -114,6 +116,15 @@ QString fileOf(sqlite3 *h)
             RaiseError(JetErr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(sql));
         RaiseError(3260, QStringLiteral("Couldn't update; currently locked."));
     case SQLITE_READONLY:
+        // A folder that takes no new journal, or a journal to roll back that
+        // this layer refused to open: told by the journal layer, by name.
+        if (ext == SQLITE_READONLY_DIRECTORY || ext == SQLITE_READONLY_ROLLBACK) {
+            int number = 0;
+            QString description;
+            if (takeRefusedJournal(&number, &description))
+                RaiseError(number, description);
+        }
+        RaiseError(JetErr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     case SQLITE_AUTH:     // refused when prepared: a change to a file attached read-only
         RaiseError(JetErr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     case SQLITE_NOTADB:   // without a connection, sql is the path being opened
@@ -126,11 +137,26 @@ QString fileOf(sqlite3 *h)
                                                     : QStringLiteral("Not enough space on disk: '%1'.").arg(file));
     }
     case SQLITE_CANTOPEN: {
-        QString journal;
-        files::Cause cause;
-        if (takeRefusedJournal(&journal, &cause))
-            RaiseError(75, files::FailureText(journal, cause));
+        int number = 0;
+        QString description;
+        if (takeRefusedJournal(&number, &description))
+            RaiseError(number, description);
         RaiseError(3044, QStringLiteral("'%1' isn't a valid path.").arg(sql));
+    }
+    case SQLITE_IOERR: {
+        // A read or write the system refused (a failing device, a drive gone
+        // read-only while the file is open): the file, and the system's cause.
+        QString file;
+        int error = 0;
+        if (!takeJournalFailure(ext, &file, &error)) {
+            file = h ? fileOf(h) : sql;
+            error = h ? sqlite3_system_errno(h) : 0;
+            // What the system said to the last call on the file itself.
+            if (h && !error && sqlite3_file_control(h, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK)
+                error = 0;
+        }
+        RaiseError(75, files::FailureText(file, error ? files::CauseOfAnyErrno(error)
+                                                      : files::Words(files::Cause::InputOutputError)));
     }
     case SQLITE_ERROR:
         if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))

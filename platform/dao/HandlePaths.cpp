@@ -8,16 +8,29 @@
 // for the journal beside it.
 //
 // A rollback journal beside a database is opened here, by its name without
-// following a link, and checked through that handle: a regular file of one
-// name, this user's or the database owner's. The engine then reads and writes
-// the journal through that same handle (Journal below), so the name is never
-// opened again between the check and the use. In a shared folder another
-// account may make a file at a journal's name before the user's program does;
-// opened by name, as the engine opens it, it would be played back into the
-// database (a hot journal), or take the database's pages while a change is
-// written.
+// following a link, and checked through that handle by the rule of no new
+// power (files::RefusalBeside, platform/files/NoNewPower.h): a regular file
+// of one name, this user's or an account's that may write the database file
+// itself (a member of a club whose program was killed mid-change leaves one
+// that the next member rolls back, as the engine would). The engine then
+// reads and writes the journal through that same handle (Journal below), so
+// the name is never opened again between the check and the use. In a shared
+// folder another account may make a file at a journal's name before the
+// user's program does; opened by name, as the engine opens it, it would be
+// played back into the database (a hot journal), or take the database's
+// pages while a change is written. A journal this layer makes has the
+// database file's own mode, and, where the system lets the user give them,
+// its owner and group, as the engine gives them, before it takes its name,
+// so that every account that may write the database may roll it back after
+// a crash.
+//
+// Whatever stops a journal is told by its name and cause (and where the user
+// can do something about it, what): a refused entry at its name, a folder
+// where none can be made, a failed read or write of it.
 #include "platform/dao/DaoDetail.h"
 
+#include "platform/files/NoNewPower.h"
+#include "platform/files/SystemCalls.h"
 #include "platform/files/Walk.h"
 
 #include <QFile>
@@ -28,6 +41,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,14 +65,84 @@ int fullPathname(sqlite3_vfs *, const char *name, int size, char *out)
     return g_system->xFullPathname(g_system, name, size, out);
 }
 
-thread_local std::string t_refusedJournal;
-thread_local files::Cause t_refusedCause = files::Cause::UnknownCause;
+// What stopped a journal, kept for the error the engine's answer becomes.
+struct Refused {
+    std::string name;   // the journal's, as the engine named it
+    files::Cause cause = files::Cause::UnknownCause;
+    int error = 0;          // the system's, where no cause of the refusal's own says why
+    bool advise = false;    // the user cannot remove what stands there
+    bool folder = false;    // the journal's folder refused a new journal
+};
+thread_local std::optional<Refused> t_refused;
 
-int refuse(const char *name, files::Cause cause)
+// A journal that could not be read or written: its name, the system's error
+// and the engine's code it was answered with.
+struct Failure {
+    std::string name;
+    int error = 0;
+    int code = 0;
+};
+thread_local std::optional<Failure> t_failure;
+
+// The folder a name made by the engine stands in, held open while it lives.
+struct FolderOf {
+    explicit FolderOf(const char *name)
+    {
+        QString rest;
+        if (const int handle = files::HandleOf(QFile::decodeName(name), &rest); handle >= 0 && !rest.contains(QLatin1Char('/'))) {
+            fd = handle;
+            return;
+        }
+        const std::string path(name);
+        const size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+        fd = owned = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    ~FolderOf()
+    {
+        if (owned >= 0)
+            ::close(owned);
+    }
+    FolderOf(const FolderOf &) = delete;
+    FolderOf &operator=(const FolderOf &) = delete;
+    int fd = -1, owned = -1;
+};
+
+// Whether this user could remove the entry at name (described by entry)
+// from its folder: root can; a user needs a folder it may write, and in a
+// sticky folder, an entry or a folder of its own.
+bool userMayRemove(const char *name, const struct stat &entry)
 {
-    t_refusedJournal = name;
-    t_refusedCause = cause;
+    if (::geteuid() == 0)
+        return true;
+    const FolderOf folder(name);
+    struct stat dir {};
+    if (folder.fd < 0 || ::fstat(folder.fd, &dir) != 0)
+        return true;   // nothing known, nothing to advise
+    if (::faccessat(folder.fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    return !(dir.st_mode & S_ISVTX) || entry.st_uid == ::geteuid() || dir.st_uid == ::geteuid();
+}
+
+// Refuses what stands at the journal's name (described by entry), with
+// what to do where the user cannot remove it.
+int refuse(const char *name, files::Cause cause, const struct stat &entry)
+{
+    t_refused = Refused{name, cause, 0, !userMayRemove(name, entry), false};
     return SQLITE_CANTOPEN;
+}
+
+// A journal the engine could not open for another cause: told by the
+// system's.
+int refuseForError(const char *name, int error)
+{
+    t_refused = Refused{name, files::Cause::UnknownCause, error, false, false};
+    return SQLITE_CANTOPEN;
+}
+
+void failed(const char *name, int error, int code)
+{
+    t_failure = Failure{name ? name : "", error, code};
 }
 
 // The database a rollback journal's name belongs to: its name less
@@ -78,6 +162,7 @@ std::string databaseOf(const char *journal, int flags)
 struct Journal {
     sqlite3_file base;
     int fd;
+    const char *name;   // the engine keeps it until the journal is closed
 };
 
 int journalClose(sqlite3_file *f)
@@ -91,15 +176,18 @@ int journalClose(sqlite3_file *f)
 
 int journalRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
-    const int fd = reinterpret_cast<Journal *>(f)->fd;
+    const auto *j = reinterpret_cast<Journal *>(f);
+    const int fd = j->fd;
     auto *out = static_cast<char *>(buffer);
     int done = 0;
     while (done < amount) {
         const ssize_t n = ::pread(fd, out + done, size_t(amount - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            failed(j->name, errno, SQLITE_IOERR_READ);
             return SQLITE_IOERR_READ;
+        }
         if (n == 0)
             break;
         done += int(n);
@@ -113,15 +201,20 @@ int journalRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 
 int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
 {
-    const int fd = reinterpret_cast<Journal *>(f)->fd;
+    const auto *j = reinterpret_cast<Journal *>(f);
+    const int fd = j->fd;
     const auto *in = static_cast<const char *>(buffer);
     int done = 0;
     while (done < amount) {
         const ssize_t n = ::pwrite(fd, in + done, size_t(amount - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        if (n < 0) {
+            if (errno == ENOSPC || errno == EDQUOT)
+                return SQLITE_FULL;
+            failed(j->name, errno, SQLITE_IOERR_WRITE);
+            return SQLITE_IOERR_WRITE;
+        }
         done += int(n);
     }
     return SQLITE_OK;
@@ -129,21 +222,31 @@ int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 
 
 int journalTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
-    return ::ftruncate(reinterpret_cast<Journal *>(f)->fd, off_t(size)) == 0 ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
+    const auto *j = reinterpret_cast<Journal *>(f);
+    if (::ftruncate(j->fd, off_t(size)) == 0)
+        return SQLITE_OK;
+    failed(j->name, errno, SQLITE_IOERR_TRUNCATE);
+    return SQLITE_IOERR_TRUNCATE;
 }
 
 int journalSync(sqlite3_file *f, int flags)
 {
-    const int fd = reinterpret_cast<Journal *>(f)->fd;
-    const int rc = (flags & SQLITE_SYNC_DATAONLY) ? ::fdatasync(fd) : ::fsync(fd);
-    return rc == 0 ? SQLITE_OK : SQLITE_IOERR_FSYNC;
+    const auto *j = reinterpret_cast<Journal *>(f);
+    // A whole sync through the system-call table, which tests may fail.
+    if (((flags & SQLITE_SYNC_DATAONLY) ? ::fdatasync(j->fd) : files::Calls().fsync(j->fd)) == 0)
+        return SQLITE_OK;
+    failed(j->name, errno, SQLITE_IOERR_FSYNC);
+    return SQLITE_IOERR_FSYNC;
 }
 
 int journalFileSize(sqlite3_file *f, sqlite3_int64 *size)
 {
+    const auto *j = reinterpret_cast<Journal *>(f);
     struct stat st {};
-    if (::fstat(reinterpret_cast<Journal *>(f)->fd, &st) != 0)
+    if (::fstat(j->fd, &st) != 0) {
+        failed(j->name, errno, SQLITE_IOERR_FSTAT);
         return SQLITE_IOERR_FSTAT;
+    }
     *size = st.st_size;
     return SQLITE_OK;
 }
@@ -163,6 +266,71 @@ const sqlite3_io_methods kJournalMethods = {
     journalLock, journalLock, journalCheckReservedLock, journalFileControl, journalSectorSize,
     journalDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
+// Why no journal could be opened at name: error is the system's. A link or
+// a folder at the name is refused; a folder that takes no new file is told
+// as the engine tells it (read-only), naming the folder.
+int refuseOpening(const char *name, int error, bool create)
+{
+    struct stat at {};
+    const bool there = ::lstat(name, &at) == 0;
+    if (error == ELOOP && there && S_ISLNK(at.st_mode))
+        return refuse(name, at.st_uid == ::geteuid() ? files::Cause::NotARegularFile : files::Cause::LinkOfAnotherUser, at);
+    if (error == EISDIR)
+        return refuse(name, files::Cause::NotARegularFile, at);
+    if (error == ENOSPC || error == EDQUOT)
+        return SQLITE_FULL;
+    if (error == ENOENT && !create)
+        return SQLITE_CANTOPEN;   // none there: the engine looks for a journal left by a crash
+    if (create && !there && (error == EACCES || error == EPERM || error == EROFS)) {
+        t_refused = Refused{name, error == EROFS ? files::Cause::ReadOnly : files::Cause::FolderNotWritable, 0, false, true};
+        return SQLITE_READONLY_DIRECTORY;
+    }
+    return refuseForError(name, error);
+}
+
+// Gives a new journal the database's owner and group where the system lets
+// the user give them (root working on a user's file makes it the file's
+// owner's, a user the file's group's where the user belongs to it), so that
+// whoever may write the database may open the journal after a crash; then
+// the database's mode, which the umask took bits from.
+void giveDatabasesOwnerAndMode(int fd, const struct stat &db)
+{
+    files::GiveOwner(fd, db.st_uid, db.st_gid);
+    (void)files::GiveMode(fd, db.st_mode & 0777);
+}
+
+// Makes the journal at name where nothing stands there (EEXIST otherwise),
+// and hands back its handle, opened with how. It appears at its name with
+// its owner and mode already given (where db describes the database): made
+// nameless in its folder and named only then, so a program killed in the
+// instant after never leaves a journal other members may not open. Where
+// the drive makes no nameless file, made at its name and then given them.
+int makeJournal(const char *name, int how, mode_t mode, const struct stat *db)
+{
+    const std::string path(name);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (nameless >= 0) {
+        if (db)
+            giveDatabasesOwnerAndMode(nameless, *db);
+        const QByteArray handle = QFile::encodeName(files::ThroughHandle(nameless));
+        if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+            return nameless;
+        const int e = errno;
+        ::close(nameless);
+        errno = e;
+        if (e == EEXIST || e == EACCES || e == EPERM || e == EROFS || e == ENOSPC || e == EDQUOT)
+            return -1;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+        return -1;   // the folder's refusal (permission, a full or read-only drive) is told as such
+    }
+    const int fd = ::open(name, how | O_CREAT | O_EXCL, mode);
+    if (fd >= 0 && db)
+        giveDatabasesOwnerAndMode(fd, *db);
+    return fd;
+}
+
 int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     constexpr int kJournals = SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL;
@@ -172,45 +340,56 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
 
     struct stat db {};
     const std::string database = databaseOf(name, flags);
-    const bool haveDb = !database.empty() && ::stat(database.c_str(), &db) == 0;
+    const bool haveDb = !database.empty() && ::lstat(database.c_str(), &db) == 0 && S_ISREG(db.st_mode);
     const bool create = flags & SQLITE_OPEN_CREATE;
     const bool write = flags & SQLITE_OPEN_READWRITE;
-    int how = write ? O_RDWR : O_RDONLY;
-    if (create)
-        how |= O_CREAT;
+    const int how = (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    // The database file's own mode, as the engine gives a journal it makes.
     const mode_t mode = haveDb ? (db.st_mode & 0777) : 0600;
-    const int fd = ::open(name, how | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
-    if (fd < 0) {
-        struct stat link {};
-        if (errno == ELOOP && ::lstat(name, &link) == 0 && S_ISLNK(link.st_mode))
-            return refuse(name, link.st_uid == ::geteuid() ? files::Cause::NotARegularFile
-                                                           : files::Cause::LinkOfAnotherUser);
-        if (errno == EISDIR)
-            return refuse(name, files::Cause::NotARegularFile);
-        if (errno == ENOSPC)
-            return SQLITE_FULL;
-        return SQLITE_CANTOPEN;   // none there (a hot-journal check), or a cause the engine meets itself
+    int fd = -1, error = 0;
+    bool created = false;
+    // Made only where the name is free (so a journal this layer made is
+    // told apart from one found), else opened as found; an entry removed in
+    // between is made again.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        if (create) {
+            fd = makeJournal(name, how, mode, haveDb ? &db : nullptr);
+            created = fd >= 0;
+            if (fd >= 0 || errno != EEXIST) {
+                error = errno;
+                break;
+            }
+        }
+        fd = ::open(name, how);
+        error = errno;
+        if (fd < 0 && !(create && error == ENOENT))
+            break;
     }
+    if (fd < 0)
+        return refuseOpening(name, error, create);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        const int e = errno;
         ::close(fd);
-        return SQLITE_CANTOPEN;
+        return refuseForError(name, e);
     }
-    const bool ownersOwn = st.st_uid == ::geteuid() || (haveDb && st.st_uid == db.st_uid);
-    if (!S_ISREG(st.st_mode) || !ownersOwn || st.st_nlink != 1) {
+    // Another account's file only where it gives that account no power it
+    // did not have: where it may write the database itself.
+    std::optional<files::Cause> refused;
+    if (haveDb)
+        refused = files::RefusalBeside(st, db);
+    else if (!S_ISREG(st.st_mode))
+        refused = files::Cause::NotARegularFile;
+    else if (st.st_uid != ::geteuid())
+        refused = files::Cause::FileOfAnotherUser;
+    else if (st.st_nlink != 1)
+        refused = files::Cause::SecondName;
+    if (refused) {
         ::close(fd);
-        return refuse(name, !S_ISREG(st.st_mode) ? files::Cause::NotARegularFile : files::Cause::FileOfAnotherUser);
+        return refuse(name, *refused, st);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (create && st.st_size == 0 && haveDb && ::geteuid() == 0 && st.st_uid != db.st_uid) {
-        // Root working on a user's file makes the journal the file's owner's,
-        // as the engine does, so that the owner may open it after a crash.
-        if (::fchown(fd, db.st_uid, db.st_gid) != 0) {
-            ::close(fd);
-            return SQLITE_CANTOPEN;
-        }
-    }
-    if (create) {
+    if (created) {
         // A new journal's name lasts with its folder before the database is
         // changed.
         const std::string path(name);
@@ -224,29 +403,126 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     }
     auto *j = reinterpret_cast<Journal *>(file);
     j->fd = fd;
+    j->name = name;
     file->pMethods = &kJournalMethods;
     if (outFlags)
         *outFlags = write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    t_refusedJournal.clear();
+    t_refused.reset();
     return SQLITE_OK;
+}
+
+// A name the engine used, told by its folder's path, not by this process's
+// handle of the folder.
+QString shown(const std::string &name)
+{
+    QString path = QFile::decodeName(QByteArray::fromStdString(name));
+    QString rest;
+    if (const int folder = files::HandleOf(path, &rest); folder >= 0) {
+        const QString folderPath = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget();
+        if (!folderPath.isEmpty())
+            path = files::InFolder(folderPath, rest);
+    }
+    return path;
+}
+
+// A database file that lost its last name while open: a folder moved to
+// another drive (copied, then removed) or a file deleted. The engine would
+// go on writing into the nameless file, and every change would be lost as it
+// closes. The system's layer keeps its descriptor of the file to itself, so
+// it is caught as that layer opens the file (its "open" call, replaced in the
+// layer's own table of system calls) and kept in the room past the layer's
+// file structure. A descriptor answers for the file it was opened on, under
+// whatever name, so a folder renamed on the same drive keeps every change.
+using OpenCall = int (*)(const char *, int, int);
+OpenCall g_open = nullptr;
+thread_local int *t_caught = nullptr;
+size_t g_slot = 0;   // where the descriptor is kept in a file's structure
+
+int catchingOpen(const char *name, int how, int mode)
+{
+    const int fd = g_open(name, how, mode);
+    if (t_caught && fd >= 0)
+        *t_caught = fd;   // the last one: the layer may first fill 0 to 2 with /dev/null
+    return fd;
+}
+
+void keepDescriptor(sqlite3_file *file, int fd)
+{
+    std::memcpy(reinterpret_cast<char *>(file) + g_slot, &fd, sizeof fd);
+}
+
+int openFile(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    int fd = -1;
+    if ((flags & SQLITE_OPEN_MAIN_DB) && g_open)
+        t_caught = &fd;
+    const int rc = openJournal(vfs, name, file, flags, outFlags);
+    t_caught = nullptr;
+    // None where the layer took a descriptor it kept from an earlier
+    // connection to the file: that file is then not checked.
+    struct stat held {}, named {};
+    if (fd >= 0 && (rc != SQLITE_OK || !name || ::fstat(fd, &held) != 0 || ::stat(name, &named) != 0
+                    || held.st_dev != named.st_dev || held.st_ino != named.st_ino))
+        fd = -1;
+    keepDescriptor(file, fd);
+    return rc;
+}
+
+// Turns a commit into a rollback (SQLITE_CONSTRAINT_COMMITHOOK) where the
+// database file has no name left. Once per change, whatever its rows.
+int refuseNameless(void *connection)
+{
+    auto *h = static_cast<sqlite3 *>(connection);
+    sqlite3_vfs *vfs = nullptr;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || vfs != &g_keeping
+        || sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return 0;
+    int fd = -1;
+    std::memcpy(&fd, reinterpret_cast<const char *>(file) + g_slot, sizeof fd);
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
 }
 
 } // namespace
 
-bool takeRefusedJournal(QString *path, files::Cause *cause)
+void refuseChangesToNamelessFile(sqlite3 *h) { sqlite3_commit_hook(h, refuseNameless, h); }
+
+bool takeRefusedJournal(int *number, QString *description)
 {
-    if (t_refusedJournal.empty())
+    if (!t_refused)
         return false;
-    *path = QFile::decodeName(QByteArray::fromStdString(t_refusedJournal));
-    // Told by the folder's path, not by this process's handle of it.
-    QString name;
-    if (const int folder = files::HandleOf(*path, &name); folder >= 0) {
-        const QString folderPath = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget();
-        if (!folderPath.isEmpty())
-            *path = files::InFolder(folderPath, name);
+    const Refused refused = *t_refused;
+    t_refused.reset();
+    const QString journal = shown(refused.name);
+    if (refused.folder) {
+        const QString database = journal.endsWith(QLatin1String("-journal")) ? journal.chopped(8) : journal;
+        const QString folder = QFileInfo(journal).path();
+        const QString cause = refused.cause == files::Cause::FolderNotWritable
+                                  ? files::WithAdvice(files::Words(refused.cause), files::Cause::MakeFolderWritable)
+                                  : files::Words(refused.cause);
+        *number = JetErr::ReadOnly;
+        *description = QStringLiteral("Cannot update '%1'. Database or object is read-only: %2")
+                           .arg(database, files::FailureText(folder, cause));
+        return true;
     }
-    *cause = t_refusedCause;
-    t_refusedJournal.clear();
+    QString cause = refused.error ? files::CauseOfAnyErrno(refused.error) : files::Words(refused.cause);
+    if (refused.advise)
+        cause = files::WithAdvice(cause, files::Cause::MoveOrRenameDatabase);
+    *number = 75;
+    *description = files::FailureText(journal, cause);
+    return true;
+}
+
+bool takeJournalFailure(int code, QString *path, int *error)
+{
+    if (!t_failure || t_failure->code != code) {
+        t_failure.reset();
+        return false;
+    }
+    *path = shown(t_failure->name);
+    *error = t_failure->error;
+    t_failure.reset();
     return true;
 }
 
@@ -261,8 +537,14 @@ const char *keepHandlePaths()
         g_keeping.pNext = nullptr;
         g_keeping.zName = "vettaro-handle-paths";
         g_keeping.xFullPathname = fullPathname;
-        g_keeping.xOpen = openJournal;
-        g_keeping.szOsFile = std::max(g_keeping.szOsFile, int(sizeof(Journal)));
+        g_keeping.xOpen = openFile;
+        g_slot = std::max(size_t(g_system->szOsFile), sizeof(Journal));
+        g_keeping.szOsFile = int(g_slot + sizeof(int));
+        if (g_system->xGetSystemCall && g_system->xSetSystemCall) {
+            g_open = reinterpret_cast<OpenCall>(g_system->xGetSystemCall(g_system, "open"));
+            if (!g_open || g_system->xSetSystemCall(g_system, "open", reinterpret_cast<sqlite3_syscall_ptr>(catchingOpen)) != SQLITE_OK)
+                g_open = nullptr;
+        }
         sqlite3_vfs_register(&g_keeping, 0);
     });
     return g_keeping.zName;

@@ -3,6 +3,7 @@
 #include "platform/error/VbError.h"
 #include "platform/files/Causes.h"
 #include "platform/files/Leftovers.h"
+#include "platform/files/NoNewPower.h"
 #include "platform/files/SystemCalls.h"
 #include "platform/files/Walk.h"
 
@@ -63,16 +64,17 @@ bool PutBack(int dirFd, const QByteArray &older, const QByteArray &backup)
 }
 
 // Whether the file at entry is one a run on the database (whose stat is
-// database) made: a regular file of the database's owner with no other name,
-// as its copies and the older backup a swap set aside are. Anything else at
-// such a name was put there by someone else (another account that may write
-// the folder): it says nothing of the user's runs, and is left alone, never
-// put at the backup's name.
-bool MadeByOwner(int dirFd, const QByteArray &entry, const struct stat &database)
+// database) may have made: what the rule of no new power takes as the
+// database's own (files::RefusalBeside: a regular file with no other name, as
+// its copies and the older backup a swap set aside are, of the user's or of
+// an account that may write the database itself, as a member of a club that
+// compacted the club's file). Anything else at such a name was put there by
+// someone else (another account that may write the folder): it says nothing
+// of the user's runs, and is left alone, never put at the backup's name.
+bool MadeByARun(int dirFd, const QByteArray &entry, const struct stat &database)
 {
     struct stat st {};
-    return ::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-        && st.st_nlink == 1 && st.st_uid == database.st_uid;
+    return ::fstatat(dirFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !files::RefusalBeside(st, database);
 }
 
 // A new hidden name for a working copy of the file called name (a name, no
@@ -108,8 +110,8 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
     QString copy;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         copy = WorkingCopyName(name, tag);
-        const int fd = ::openat(dirFd, QFile::encodeName(copy).constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = files::Calls().openat(dirFd, QFile::encodeName(copy).constData(),
+                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             error = errno;
             continue;
@@ -124,6 +126,25 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
         ::unlinkat(dirFd, QFile::encodeName(copy).constData(), 0);
     }
     RaiseError(75, files::FailureText(files::ThroughHandle(dirFd, copy), files::CauseOfAnyErrno(error)));
+}
+
+std::optional<files::Cause> WorkingCopyTaken(const QString &copy)
+{
+    QString name;
+    const int dirFd = files::HandleOf(copy, &name);
+    struct stat st {};
+    if ((dirFd >= 0 ? ::fstatat(dirFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW)
+                    : ::lstat(QFile::encodeName(copy).constData(), &st)) != 0)
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid())
+        return files::Cause::LinkOfAnotherUser;
+    if (!S_ISREG(st.st_mode))
+        return files::Cause::NotARegularFile;
+    if (st.st_uid != ::geteuid())
+        return files::Cause::FileOfAnotherUser;
+    if (st.st_nlink != 1)
+        return files::Cause::SecondName;
+    return std::nullopt;
 }
 
 int RemoveStaleWorkingCopies(int dirFd, const QString &name)
@@ -149,21 +170,21 @@ int RemoveStaleWorkingCopies(int dirFd, const QString &name)
     const QByteArray backup = QFile::encodeName(BackupName(name));
     struct stat database {};
     const bool databaseFound = ::fstatat(dirFd, QFile::encodeName(name).constData(), &database, AT_SYMLINK_NOFOLLOW) == 0;
-    const auto ownersOwn = [&](const QByteArray &entry) { return databaseFound && MadeByOwner(dirFd, entry, database); };
+    const auto ofARun = [&](const QByteArray &entry) { return databaseFound && MadeByARun(dirFd, entry, database); };
     QSet<QString> unfinished, aside, stuck;
-    // Only a copy of the owner's marks a run of the user's as unfinished: one
-    // planted at a copy's name would otherwise put an older backup back over
-    // the newer one of a swap that did finish.
+    // Only a copy a run may have made marks it as unfinished: one planted at
+    // a copy's name would otherwise put an older backup back over the newer
+    // one of a swap that did finish.
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = built.match(QFile::decodeName(entry));
-            m.hasMatch() && ownersOwn(entry))
+            m.hasMatch() && ofARun(entry))
             unfinished.insert(m.captured(2));
     QSet<QByteArray> spared;   // put back, or left alone: not removed below
     for (const QByteArray &entry : found)
         if (const QRegularExpressionMatch m = older.match(QFile::decodeName(entry)); m.hasMatch()) {
             // Left alone, with nothing said: the user's own files are not
             // touched for it.
-            if (!ownersOwn(entry)) {
+            if (!ofARun(entry)) {
                 spared.insert(entry);
                 continue;
             }

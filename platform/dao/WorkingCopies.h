@@ -6,7 +6,11 @@
 //
 // They are made and removed in the folder a tool found the file in, through
 // that folder's handle (files::ThroughHandle), never by the folder's path.
+#include "platform/files/Causes.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace dao {
 
@@ -38,6 +42,15 @@ BackupWorkingNames BackupWorkingNamesFor(const QString &name, const QString &cop
 // Returns its name through the folder's handle (files::ThroughHandle), valid
 // while the handle is open. Error 75 when it cannot be made.
 QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag);
+
+// What stands at the name of the working copy copy (a name MakeWorkingCopy
+// gave) when it is no copy this user made: another account's link or file
+// there, or a link, a folder or a second name of a file (another account
+// that may write the folder can put one at the name once the copy is made).
+// Its cause, to tell by that name; none while the name holds a regular file
+// of the user's with one name, or nothing (what removed it is told by what
+// failed). Whatever stands there is left alone.
+std::optional<files::Cause> WorkingCopyTaken(const QString &copy);
 
 // Removes the working copies of path left by runs that ended without clearing
 // them (with the journals SQLite kept beside them), and returns how many were

@@ -113,6 +113,8 @@ QString CauseOfAnyErrno(int e)
     return cause.isEmpty() ? Words(Cause::SystemError).arg(e) : cause;
 }
 
+QString WithAdvice(const QString &cause, Cause advice) { return cause + QStringLiteral("; ") + Words(advice); }
+
 QString FailureText(const QString &path, const QString &cause)
 {
     // One pass over the frame: a cause or a path holding "%1" stays as it is.

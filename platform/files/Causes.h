@@ -42,7 +42,11 @@
     X(NewFileTakenMeanwhile,   223, "new file removed or replaced meanwhile")                   \
     X(NotSupportedByDrive,     224, "not supported by the drive's file system")                 \
     X(NoProcFolder,            225, "needs the system folder /proc, which is not available")    \
-    X(NotReadBack,             226, "could not be written or read back whole")
+    X(NotReadBack,             226, "could not be written or read back whole")                  \
+    X(SecondName,              227, "file with a second name (a hard link)")                    \
+    X(MoveOrRenameDatabase,    228, "you cannot remove it here: move or rename the database, so that its journal takes another name") \
+    X(MakeFolderWritable,      229, "make the folder writable, so that the database's journal can be made there") \
+    X(MovedWhileOpen,          230, "moved or deleted while open; open it again from its new place")
 
 namespace files {
 
@@ -83,6 +87,11 @@ QString CauseOfErrno(int e);
 // never the C library's text, which is in its own language, not the
 // interface's.
 QString CauseOfAnyErrno(int e);
+
+// A cause followed by what the user can do about it (advice, one of the
+// causes that say what to do: MoveOrRenameDatabase, MakeFolderWritable):
+// "<cause>; <advice>".
+QString WithAdvice(const QString &cause, Cause advice);
 
 // "Path/File access error: <cause>: '<path>'" in the interface language, the
 // words of every failed write the program tells.

@@ -15,6 +15,8 @@ bool Unsupported(int e) { return e == ENOSYS || e == ENOTSUP || e == EOPNOTSUPP;
 
 } // namespace
 
+int OpenAt(int dirFd, const char *name, int flags, mode_t mode) { return ::openat(dirFd, name, flags, mode); }
+
 const SystemCalls &Calls() { return g_calls; }
 
 SystemCalls SetSystemCallsForTests(SystemCalls calls)

@@ -1,8 +1,9 @@
 #pragma once
 // The system calls through which the file writer, the file swap and the
-// database tools' working copies change files, in one table that tests may
-// replace (to fail a device, to answer as a drive that keeps no owners,
-// modes or second names, or takes no renames, does); the owner and mode given
+// database tools' working copies make and change files, in one table that
+// tests may replace (to fail a device, to answer as a drive that keeps no
+// owners, modes or second names, or takes no renames, does, or to act as
+// another account at the instant a new file appears); the owner and mode given
 // to a new file as far as its file system keeps them; and a file put in the
 // place of another where the drive refuses renames.
 #include <sys/stat.h>
@@ -16,6 +17,9 @@ namespace files {
 
 using StatVfs = struct statvfs;
 
+// openat(2) with a mode always given: the system's call, for the table.
+int OpenAt(int dirFd, const char *name, int flags, mode_t mode);
+
 // Each member left out stays the system's call.
 struct SystemCalls {
     ssize_t (*write)(int fd, const void *data, size_t size) = ::write;
@@ -28,6 +32,9 @@ struct SystemCalls {
     int (*fchown)(int fd, uid_t owner, gid_t group) = ::fchown;
     int (*linkat)(int fromDir, const char *from, int toDir, const char *to, int flags) = ::linkat;
     int (*statvfs)(const char *path, StatVfs *fs) = ::statvfs;
+    // The exclusive creation of a new file (O_CREAT | O_EXCL): the writer's
+    // new file, a tool's working copy.
+    int (*openat)(int dirFd, const char *name, int flags, mode_t mode) = OpenAt;
 };
 
 // The calls in use: the system's, or those a test put in.

@@ -67,18 +67,6 @@ int HandleOf(const QString &path, QString *rest)
     return fd;
 }
 
-bool MayFollow(int dirFd, const struct stat &link)
-{
-    if (link.st_uid == ::geteuid())
-        return true;
-    struct stat dir {};
-    if (::fstat(dirFd, &dir) != 0)
-        return false;
-    if ((dir.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
-        return true;
-    return link.st_uid == dir.st_uid;
-}
-
 bool Walk(const QString &path, bool followFinal, Place *place, bool makeFolders)
 {
     QStringList pending = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);

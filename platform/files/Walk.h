@@ -1,23 +1,17 @@
 #pragma once
 // Finding a file through folder handles, one entry at a time, following a link
-// only where the system's protection against links planted in shared folders
-// would follow it. The file writer finds every file it writes this way, and
-// the database layer finds the files it clears beside a database the same
-// way, so both follow the same links.
+// only where the rule of no new power lets the user follow it
+// (files::MayFollow, NoNewPower.h). The file writer finds every file it
+// writes this way, and the database layer finds the files it opens and
+// clears beside a database the same way, so both follow the same links.
+#include "platform/files/NoNewPower.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <sys/stat.h>
 
 namespace files {
-
-// Whether the system's protection against links planted in shared folders
-// (fs.protected_symlinks) lets this user follow the link described by link,
-// which stands in the folder open at dirFd: the link is the user's own, or
-// the folder is not both sticky and writable by everyone (as /tmp is), or
-// the link belongs to the folder's owner. The rule is applied here whether
-// or not the system applies it, since the walk resolves links itself.
-bool MayFollow(int dirFd, const struct stat &link);
 
 // Where a path's final entry is: its folder, opened (a handle through which
 // everything else is done, so the folder cannot be swapped in between), the

@@ -75,6 +75,8 @@ FileSwap::FileSwap(const QString &path) : m_path(path) {}
 
 FileSwap::~FileSwap()
 {
+    if (m_copyFd >= 0)
+        ::close(m_copyFd);
     if (m_file >= 0)
         ::close(m_file);
     if (m_dir >= 0)
@@ -192,7 +194,7 @@ QByteArray FileSwap::builtName(const QString &built)
     return Native(name);
 }
 
-bool FileSwap::takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid, mode_t mode)
+bool FileSwap::takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid, mode_t mode, bool keep)
 {
     const int fd = ::openat(m_dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -212,14 +214,35 @@ bool FileSwap::takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid
         ok = false;
         error = errno;
     }
+    if (ok && keep && ::fstat(fd, &m_copy) == 0) {
+        // Held open until the rename is checked: its identity is then no
+        // other file's, even where its name has since been emptied.
+        if (m_copyFd >= 0)
+            ::close(m_copyFd);
+        m_copyFd = fd;
+        return true;
+    }
+    if (ok && keep) {
+        ok = false;
+        error = errno;
+    }
     ::close(fd);
     return ok || failWith(error);
 }
 
-bool FileSwap::renameOverTarget(const QByteArray &built)
+bool FileSwap::renameOverTarget(const QByteArray &built, bool *givenAway)
 {
-    if (Calls().renameat(m_dir, built.constData(), m_dir, Native(m_name).constData()) != 0) {
-        const int e = errno;
+    *givenAway = false;
+    // The copy's name may hold another file by the instant of the rename (a
+    // link another account that may write the folder put there): the rename
+    // is checked after, and is no swap unless the file's name then holds the
+    // copy. Where the drive exchanges names, the file has its name back.
+    const int e = PutInPlace(m_dir, built, Native(m_name), m_copy);
+    if (e == kNotMadeFile) {
+        *givenAway = !HoldsFile(m_dir, Native(m_name), m_device, m_inode);
+        return refuse(m_path, files::Words(files::Cause::NewFileTakenMeanwhile));
+    }
+    if (e != 0) {
         if (e == EACCES || e == EPERM)
             return refuse(m_folder, files::Words(files::Cause::FolderNotWritable));
         return failWith(e);
@@ -236,7 +259,8 @@ bool FileSwap::prepareCopy(const QString &built, QByteArray *copyName, uid_t *ui
     if (!open())
         return false;
     *copyName = builtName(built);
-    return !copyName->isEmpty() && checkTarget(uid, gid, mode) && takeTargetsOwnership(*copyName, *uid, *gid, *mode);
+    return !copyName->isEmpty() && checkTarget(uid, gid, mode)
+           && takeTargetsOwnership(*copyName, *uid, *gid, *mode, true);
 }
 
 bool FileSwap::replaceWith(const QString &built)
@@ -245,7 +269,8 @@ bool FileSwap::replaceWith(const QString &built)
     uid_t uid;
     gid_t gid;
     mode_t mode;
-    return prepareCopy(built, &copyName, &uid, &gid, &mode) && renameOverTarget(copyName);
+    bool givenAway = false;
+    return prepareCopy(built, &copyName, &uid, &gid, &mode) && renameOverTarget(copyName, &givenAway);
 }
 
 bool FileSwap::makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mode, struct stat *made)
@@ -386,8 +411,12 @@ bool FileSwap::replaceWith(const QString &built, const Backup &backup)
 
     // The file is checked once more just before the rename: one restored over
     // it meanwhile keeps its place, and the older backup is put back.
-    if (!checkTarget(&uid, &gid, &mode) || !renameOverTarget(copyName)) {
-        undo();
+    bool givenAway = false;
+    if (!checkTarget(&uid, &gid, &mode) || !renameOverTarget(copyName, &givenAway)) {
+        // A file's name given to something else than the copy: the file is
+        // now only at the backup's name, which stays.
+        if (!givenAway)
+            undo();
         return false;
     }
     Step(SwapStep::Replaced);

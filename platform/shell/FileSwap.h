@@ -49,6 +49,15 @@
 // backup back as at step 3 or 4; putting it back at the next opening goes
 // the same way, and keeps C while O cannot have its name back.
 //
+// Step 5 is the writer's commit (FileWrite.h): the copy, held open, takes the
+// file's name by an exchange of the two names where the drive has one (the
+// file found then waits at C's name until it goes), and the swap is done only
+// once the file's name is seen to hold the copy. Something else put at C's
+// name in the instant before (another account's link) is exchanged back,
+// the file keeps its name and the swap is undone as any failed one; without
+// exchanges, the plain rename is checked the same way, the failure is told,
+// and the file found is left at the backup's name.
+//
 // The walk, the rules for what may be replaced and the system calls are the
 // writer's (FileWrite.h).
 #include "platform/shell/FileWrite.h"
@@ -183,9 +192,13 @@ private:
     // Opens the swap, checks the target and gives the built copy its owner,
     // group and mode: what both forms of replaceWith do before the rename.
     bool prepareCopy(const QString &built, QByteArray *copyName, uid_t *uid, gid_t *gid, mode_t *mode);
-    // Gives the file at name the target's owner, group and mode and syncs it.
-    bool takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid, mode_t mode);
-    bool renameOverTarget(const QByteArray &built);
+    // Gives the file at name the target's owner, group and mode and syncs it;
+    // with keep, it is the copy to swap in, held open (m_copyFd, m_copy).
+    bool takeTargetsOwnership(const QByteArray &name, uid_t uid, gid_t gid, mode_t mode, bool keep = false);
+    // Renames the copy at built over the target and checks the target's name
+    // holds the copy then; *givenAway where the name holds neither the copy
+    // nor the file found (a drive without exchanges of names).
+    bool renameOverTarget(const QByteArray &built, bool *givenAway);
     // Makes the new backup at backup.fresh; *made is what it holds.
     bool makeBackup(const Backup &backup, uid_t uid, gid_t gid, mode_t mode, struct stat *made);
 
@@ -194,6 +207,8 @@ private:
     int m_file = -1;   // the file open() found (O_PATH: it neither reads nor locks)
     dev_t m_device = 0;   // the file open() found
     ino_t m_inode = 0;
+    struct stat m_copy {};   // the copy prepared to take its place, held open
+    int m_copyFd = -1;
     bool m_failed = false;
     bool m_unfinished = false;
     QString m_cause, m_failurePath;

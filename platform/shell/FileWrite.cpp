@@ -193,6 +193,41 @@ int RenameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &
     return Calls().renameat(dirFd, from.constData(), dirFd, to.constData()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+bool Holds(int dirFd, const QByteArray &name, const struct stat &file)
+{
+    struct stat st {};
+    return ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.st_dev
+           && st.st_ino == file.st_ino;
+}
+
+} // namespace
+
+int PutInPlace(int dirFd, const QByteArray &from, const QByteArray &to, const struct stat &made)
+{
+    if (Calls().renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_EXCHANGE) == 0) {
+        struct stat replaced {};
+        const bool folder = ::fstatat(dirFd, from.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0
+                            && S_ISDIR(replaced.st_mode);
+        if (Holds(dirFd, to, made) && !folder) {
+            // What stood at the name goes, as a rename over it drops it.
+            ::unlinkat(dirFd, from.constData(), 0);
+            return 0;
+        }
+        // Both back where they stood: the replaced file at its name, and
+        // what took the new file's name (or a folder put at the target's in
+        // between, which no rename replaces) at that name.
+        (void)Calls().renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_EXCHANGE);
+        return folder ? EISDIR : kNotMadeFile;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (Calls().renameat(dirFd, from.constData(), dirFd, to.constData()) != 0)
+        return errno;
+    return Holds(dirFd, to, made) ? 0 : kNotMadeFile;
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -490,7 +525,8 @@ bool SafeFileWriter::open()
     // 1 when the new file was made at name, 0 when the name is taken, -1
     // after a failure.
     const auto create = [&](const QString &name) {
-        const int fd = ::openat(m_dir, Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+        const int fd = Calls().openat(m_dir, Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                      createMode);
         if (fd < 0) {
             const int e = errno;
             if (e == EEXIST)
@@ -615,14 +651,34 @@ bool SafeFileWriter::commit()
     // The new file's name may have been emptied or given to another file
     // meanwhile (by anything that did not wait for the lock): only the file
     // written here is renamed, judged under the lock just before each rename.
+    // No rename takes a name only while it holds a given file, so where
+    // another account may write the folder, it can still put a link at that
+    // name in the instant between: each rename is checked after, without
+    // following, and a name that then holds anything but the file written
+    // here is no commit. The target is put back as it was where the drive
+    // allows (PutInPlace), and nothing is told done.
     const auto ownFile = [this] { return SameEntry(m_dir, m_tempName, m_hold); };
     const auto notOwnFile = [this] { return failAt(m_path, files::Cause::NewFileTakenMeanwhile); };
+    struct stat made {};
+    if (::fstat(m_hold, &made) != 0)
+        return fail(errno);
+    const QByteArray tempName = Native(m_tempName), name = Native(m_name);
+    // What the rename took to a free name (the user's target had none) goes
+    // back to the new file's name (or, made a second name of it by a drive
+    // without such renames, goes), so nothing stays at the target's.
+    const auto takeBack = [&] {
+        if (files::SameFile(m_dir, name.constData(), tempName.constData()))
+            ::unlinkat(m_dir, name.constData(), 0);
+        else
+            (void)Calls().renameat2(m_dir, name.constData(), m_dir, tempName.constData(), RENAME_NOREPLACE);
+        return notOwnFile();
+    };
 
     // Whatever stands at the name of a private file is replaced: a rename
     // takes the place of a link without following it, a folder is cleared
     // away first.
     struct stat st {};
-    if (m_mode == Mode::Private && ::fstatat(m_dir, Native(m_name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+    if (m_mode == Mode::Private && ::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISDIR(st.st_mode) && !ClearFolderAt(m_dir, m_name))
         return fail(errno);
     if (m_mode == Mode::Shared) {
@@ -630,16 +686,17 @@ bool SafeFileWriter::commit()
         // what the rename replaces: it is judged by the same rules, on the
         // folder's handle. Where nothing stands, the rename takes only a
         // free name, so nothing that appears in between is replaced unjudged.
-        const QByteArray name = Native(m_name);
         bool there = ::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (!there && errno != ENOENT)
             return fail(errno);
         if (!there) {
-            const int moved = RenameWithoutReplacing(m_dir, Native(m_tempName), name, ownFile);
+            const int moved = RenameWithoutReplacing(m_dir, tempName, name, ownFile);
             if (moved == kNotOwnFile)
                 return notOwnFile();
             if (moved != 0 && moved != EEXIST)
                 return fail(moved);
+            if (moved == 0 && !SameEntry(m_dir, m_name, m_hold))
+                return takeBack();
             if (moved == EEXIST) {
                 there = ::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
                 if (!there)
@@ -653,14 +710,32 @@ bool SafeFileWriter::commit()
                 return failAt(RefusedAsGiven(*refused) ? m_path : m_target, *refused);
             if (!ownFile())
                 return notOwnFile();
-            if (Calls().renameat(m_dir, Native(m_tempName).constData(), m_dir, name.constData()) != 0)
-                return fail(errno);
+            // The exchange leaves the replaced file at the new file's name
+            // until it goes: first the new file steps to a random name of
+            // its own, which no other write of the target takes and clears
+            // as one of its 16 (where the drive cannot rename so, it is
+            // exchanged from its own name).
+            const QString aside = SlotName(TemporaryStem(m_name),
+                                           QRandomGenerator::system()->bounded(quint32(kNamedSlots), 0xffffffffu));
+            if (Calls().renameat2(m_dir, tempName.constData(), m_dir, Native(aside).constData(), RENAME_NOREPLACE) == 0) {
+                m_tempName = aside;
+                m_temp = InFolder(m_folder, aside);
+                if (!ownFile())
+                    return notOwnFile();
+            }
+            const int moved = PutInPlace(m_dir, Native(m_tempName), name, made);
+            if (moved == kNotMadeFile)
+                return notOwnFile();
+            if (moved != 0)
+                return fail(moved);
         }
     } else {
         if (!ownFile())
             return notOwnFile();
-        if (Calls().renameat(m_dir, Native(m_tempName).constData(), m_dir, Native(m_name).constData()) != 0)
+        if (Calls().renameat(m_dir, tempName.constData(), m_dir, name.constData()) != 0)
             return fail(errno);
+        if (!SameEntry(m_dir, m_name, m_hold))
+            return notOwnFile();
     }
     m_tempName.clear();
     m_temp.clear();

@@ -21,10 +21,26 @@
 // file; a commit checks under the lock, just before each rename, that the
 // name still holds the file it wrote, and otherwise fails ("new file removed
 // or replaced meanwhile") with the target as it was. Other writes wait for
-// the lock, so a commit told as done put its own bytes in place; only
-// something that ignores the lock could still swap the file in the instant
-// between that check and the rename (no system call renames a name only
-// while it holds a given file).
+// the lock; something that ignores it (another account that may write the
+// folder, with a link to a file of the user's) can still put its own file at
+// the name in the instant between that check and the rename, since no system
+// call renames a name only while it holds a given file. So each rename is
+// checked after too, without following: a save is told done only where the
+// target's name then holds the very file the writer holds (the same device
+// and inode), and otherwise fails with the same words. Where the drive
+// exchanges two names in one step, the rename over an existing file is such
+// an exchange, from a random name the new file steps to first (the replaced
+// file then waits there, at a name no other write of the target takes for
+// one of its own, until it goes), and a wrong file that came to the target's
+// name is exchanged back: the target keeps its file. What a rename to a
+// free name took there instead goes back where it came from, so nothing
+// stays at the target's name.
+//
+// Links. Another account's file or link is taken only where it gives that
+// account no power it did not already have: the rule of no new power,
+// written once in platform/files/NoNewPower.h for the writer, the database
+// layer's journals and the tools' working copies. For the writer it says
+// which links the walk follows (below, Mode::Shared).
 //
 // The walk. `..` is taken on the folder the walk has reached, as the system
 // takes it (after a link, the parent of where the link led), never cut out of
@@ -50,8 +66,9 @@
 // while it is free (renameat2 with RENAME_NOREPLACE; where the file system
 // cannot, a second link that fails on a taken name; where it refuses links in
 // any other way, a plain rename), and what appeared in between is judged as a
-// found file is. A writer commits once. QSaveFile is not used: on Qt 6.4 its
-// commit() reports success after a failed buffered flush.
+// found file is; each rename is checked after as told above. A writer
+// commits once. QSaveFile is not used: on Qt 6.4 its commit() reports
+// success after a failed buffered flush.
 #include "platform/files/Causes.h"
 #include "platform/files/SystemCalls.h"
 
@@ -101,12 +118,13 @@ public:
         // What stands at the name when commit() renames is judged again by
         // these rules; where nothing stands, the rename takes the name only
         // while it is free.
-        // A link on the way is followed only where the system's protection
-        // against planted links would follow it: the link is the user's, or
-        // its folder is not sticky and writable by all (as /tmp is), or the
-        // link belongs to the folder's owner. So a settings file linked into
-        // the user's own dotfiles stays linked, and a link another account
-        // planted in a shared folder is refused, with nothing written.
+        // A link on the way is followed only by the rule of no new power
+        // (files::MayFollow): the link is the user's or root's, or its folder
+        // may be written by its owner alone. So a settings file linked into
+        // the user's own dotfiles stays linked, a coach's folder of links is
+        // followed, and another account's link in a folder others may write
+        // (a club's group folder, a sticky one as /tmp) is refused, told by
+        // the link, with nothing written.
         Shared,
         // A file of the program's own, in a folder of its user's that nobody
         // else can write (refused otherwise): mode 0600, and whatever stands

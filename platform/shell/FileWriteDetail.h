@@ -43,4 +43,21 @@ constexpr int kNotOwnFile = -1;
 // other means, as the file swap's own names).
 int RenameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &to, std::function<bool()> ownFile = {});
 
+// What PutInPlace answers when the name it checked after the rename held
+// another file than made.
+constexpr int kNotMadeFile = -2;
+
+// Puts the file at from in the place of what stands at to, both names in the
+// folder open at dirFd, and then looks, without following, whether to holds
+// the file described by made: 0 when it does. A rename takes a name, not a
+// file, and another account that may write the folder can put a link at
+// from in the instant before (the commit race): what came to to is then not
+// made, and the answer is kNotMadeFile. Where the drive exchanges two names
+// in one step, the rename is such an exchange, so what stood at to waits at
+// from until it goes; a wrong file that came to to is exchanged back, and
+// the target has its file again. Elsewhere the plain rename is all there is,
+// checked the same way. Otherwise the errno of the rename (EISDIR for a
+// folder put at to in between, which stays).
+int PutInPlace(int dirFd, const QByteArray &from, const QByteArray &to, const struct stat &made);
+
 } // namespace FileWrite::detail

@@ -11,10 +11,12 @@
 #include "core/LangClient.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/dao/Dao.h"
+#include "platform/files/Causes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -336,4 +338,43 @@ TEST_F(TypedTimeAtClosing, AShutdownThatCannotWaitAsksWithoutCancel)
         EXPECT_EQ(TestSupport::Script().shown.front().style, Vb::YesNo + Vb::Question);
         EXPECT_EQ(StoredTimes(true), before + (answer == Vb::Yes ? 1 : 0));
     }
+}
+
+// The file deleted while the program has it open (as a move to another drive
+// leaves it): Confirm, by keys, is refused with the file's name, and the card
+// keeps the time as typed, so it can be copied out. Nothing is stored; closing
+// the card (without storing) and then the database says nothing more.
+TEST_F(TypedTimeAtClosing, AFileDeletedWhileOpenTakesNoTimeAndTheCardKeepsIt)
+{
+    MDIfrmBike &w = StartShown();
+    TimeCard *card = TypeATime(w, true, true);
+    ASSERT_NE(card, nullptr);
+    if (HasFatalFailure())
+        return;
+    const QString file = Docs(QStringLiteral("team.dat"));
+    ASSERT_TRUE(QFile::remove(file));
+
+    TestSupport::ResetScript();
+    TabTo(card->Control(QStringLiteral("cmdUpdate")));
+    TestSupport::PressKey(Qt::Key_Return);
+    TestSupport::RunQueued();
+    ASSERT_EQ(TestSupport::Script().messages().size(), 1);
+    EXPECT_TRUE(TestSupport::Script().messages().front().contains(files::FailureText(file, files::Cause::MovedWhileOpen)))
+        << TestSupport::Script().messages().front().toStdString();
+    EXPECT_EQ(WindowRegistry::Find(cardName(true)), card);
+    EXPECT_TRUE(card->AddingNew());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(card->Control(QStringLiteral("txtFields(3)")))->text(), m_typedTime);
+    EXPECT_EQ(qobject_cast<QComboBox *>(card->Control(QStringLiteral("cmbIDPers")))->currentText(), QStringLiteral("VERDI"));
+    EXPECT_EQ(StoredTimes(true), 0);
+
+    TestSupport::ResetScript();
+    TestSupport::Script().answers = {Vb::No};
+    Close(w, card, Closing::CtrlW);
+    EXPECT_EQ(TestSupport::Script().messages(), QStringList{GetLangString(28095)});
+    TestSupport::ResetScript();
+    w.MenuItem(QStringLiteral("mnuFileItem(2)"))->trigger();
+    TestSupport::RunQueued();
+    EXPECT_EQ(TestSupport::Script().messages(), QStringList());
+    EXPECT_FALSE(CurrentDb && CurrentDb->IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(file));
 }

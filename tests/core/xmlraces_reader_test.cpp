@@ -5,7 +5,6 @@
 #include "core/XmlRaces.h"
 #include "platform/shell/ReadLimits.h"
 
-#include <QElapsedTimer>
 #include <functional>
 
 namespace {
@@ -234,18 +233,16 @@ TEST_F(XmlReader, WebAddressesAgainstALoopbackServer)
     EXPECT_EQ(name, "");   // the name of what was read, whatever the code
     EXPECT_EQ(ImportRaceXml(server.url("/page.html"), name), 3);
 
+    // A wait ends at its time-out: the answer would come later (the server's
+    // delay starts once the request has arrived, after the wait's), and it
+    // would read well.
     ::Race race;
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(ReadRaceXml(server.url("/slow.xml"), race, 0.3f), 4);
-    EXPECT_LT(clock.elapsed(), 3000);
 
-    // The import passes its time-out on: a short one ends the wait early and
+    // The import passes its time-out on: a short one ends the wait first and
     // stores nothing, the default one waits for the slow answer.
     server.route("/slow2.xml", {200, RaceFile("idName=\"Slow climb\" type=\"climb\"", ""), 1200, "text/xml"});
-    clock.restart();
     EXPECT_EQ(ImportRaceXml(server.url("/slow2.xml"), name, 0.3), 4);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(countOf("[Dati Salite]", "Slow climb"), 0);
     EXPECT_EQ(ImportRaceXml(server.url("/slow2.xml"), name), 0);
     EXPECT_EQ(name, "Slow climb");

@@ -324,3 +324,87 @@ TEST(FileSwap, RenameOverFallsBackOnlyWhereTheDriveHasNoRenames)
                                                  : QStringList({QStringLiteral("club.bak"), QStringLiteral("older")}));
     }
 }
+
+namespace {
+
+// The swap's renames, with a link to a private file put at the copy's name
+// in the instant before (as another account that may write the folder puts
+// it); optionally on a drive that cannot exchange two names.
+struct LinkAtTheCopy {
+    static inline QByteArray elsewhere;
+    static inline bool noExchange = false;
+    static inline bool planted = false;
+    static void Plant(int dirFd, const char *from)
+    {
+        if (planted || !QByteArray(from).startsWith(".club.mdb.compact"))
+            return;
+        planted = ::unlinkat(dirFd, from, 0) == 0 && ::symlinkat(elsewhere.constData(), dirFd, from) == 0;
+    }
+    static int Rename2(int fromDir, const char *from, int toDir, const char *to, unsigned flags)
+    {
+        if (noExchange && flags == RENAME_EXCHANGE) {
+            errno = EINVAL;
+            return -1;
+        }
+        Plant(fromDir, from);
+        return ::renameat2(fromDir, from, toDir, to, flags);
+    }
+    static int Rename(int fromDir, const char *from, int toDir, const char *to)
+    {
+        Plant(fromDir, from);
+        return ::renameat(fromDir, from, toDir, to);
+    }
+};
+
+} // namespace
+
+// The copy's name given to a link in the instant before the swap renames it:
+// no swap is told done for a name that does not hold the copy, and the
+// private file the link leads to keeps its bytes. Where the drive exchanges
+// two names the file has its name back; where it does not, the failure is
+// still told, and a backup made keeps the file.
+TEST(FileSwap, NoSwapIsToldDoneOverALinkAtTheCopysName)
+{
+    FileWrite::SystemCalls calls;
+    calls.renameat2 = &LinkAtTheCopy::Rename2;
+    calls.renameat = &LinkAtTheCopy::Rename;
+    for (const bool exchange : {true, false}) {
+        for (const bool backup : {false, true}) {
+            SCOPED_TRACE(std::string(exchange ? "names exchanged" : "no exchange") + (backup ? ", with a backup" : ""));
+            QTemporaryDir dir;
+            const QString file = dir.filePath("club.mdb"), copy = dir.filePath(".club.mdb.compact-0123456789abcdef.tmp");
+            const QString secret = dir.filePath("secret.txt");
+            Put(file, "old", 0644);
+            Put(copy, "compacted", 0644);
+            Put(secret, "private", 0600);
+            LinkAtTheCopy::elsewhere = Native(secret);
+            LinkAtTheCopy::noExchange = !exchange;
+            LinkAtTheCopy::planted = false;
+            const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
+            FileWrite::FileSwap swap(file);
+            bool swapped = swap.open();
+            if (backup) {
+                FileWrite::FileSwap::Backup b;
+                b.name = QStringLiteral("club.bak");
+                b.fresh = QStringLiteral(".club.mdb.bak-0123456789abcdef.tmp");
+                b.older = QStringLiteral(".club.mdb.old-0123456789abcdef.tmp");
+                swapped = swapped && swap.replaceWith(copy, b);
+            } else {
+                swapped = swapped && swap.replaceWith(copy);
+            }
+            FileWrite::SetSystemCallsForTests(previous);
+            EXPECT_TRUE(LinkAtTheCopy::planted);
+            EXPECT_FALSE(swapped);
+            EXPECT_EQ(swap.errorText(), QStringLiteral("Path/File access error: new file removed or replaced meanwhile: '%1'").arg(file));
+            EXPECT_EQ(ReadAll(secret), "private");
+            // Exchanged back, the swap is undone whole; else the file's only
+            // name left is its backup's.
+            if (exchange) {
+                EXPECT_EQ(ReadAll(file), "old");
+                EXPECT_FALSE(QFileInfo::exists(dir.filePath("club.bak")));
+            } else if (backup) {
+                EXPECT_EQ(ReadAll(dir.filePath("club.bak")), "old");
+            }
+        }
+    }
+}

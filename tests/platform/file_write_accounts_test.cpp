@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -123,45 +124,57 @@ private:
 
 } // namespace
 
-// A link in a sticky folder writable by all (as /tmp is) is followed only
-// where the system's protection would follow it. The user here is root,
-// whom that protection binds as well.
-TEST(FileWriteLinks, FollowedOnlyWhereTheSystemWould)
+// A link is followed only where no account but the user, root or the
+// folder's owner alone could have put it there: in a folder that accounts
+// other than its owner may write (a club's group folder, a folder writable by
+// all, sticky or not), another account's link, its owner's too, is refused
+// and named, and the user's private file it leads to keeps its bytes (the
+// export of a club member over another member's link). In a folder only its
+// owner may write, its links are followed, as a coach's folder of links is.
+TEST(FileWriteLinks, FollowedOnlyWhereNoOtherAccountCouldHavePutThem)
 {
     REQUIRE_ROOT();
     SharedTemp dir;
     const QString home = dir.filePath("home");
-    MakeFolder(home, 0755);
+    MakeFolder(home, 0700, kUser, kUserGroup);
     const QString notes = home + "/notes.txt";
 
     struct Case {
         const char *name;
         mode_t folderMode;
-        uid_t folderOwner, linkOwner;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        uid_t linkOwner;
+        bool asUser;   // else as root
         bool followed;
     };
     const Case cases[] = {
-        {"planted by another account", 01777, 0, kOther, false},
-        {"the user's own", 01777, 0, 0, true},
-        {"the folder owner's", 01777, kOther, kOther, true},
-        {"in a folder that is not sticky", 0777, 0, kOther, true},
-        {"in a sticky folder not writable by all", 01775, 0, kOther, true},
+        {"another account's, in a sticky folder writable by all", 01777, 0, 0, kOther, false, false},
+        {"the folder owner's, in its sticky folder writable by all", 01777, kOther, kOther, kOther, false, false},
+        {"another account's, in a folder writable by all, not sticky", 0777, 0, 0, kOther, false, false},
+        {"another member's, in a club's folder", 02770, kUser, kSharedGroup, kOther, true, false},
+        {"another member's, in a sticky folder its group may write", 01775, 0, kSharedGroup, kOther, true, false},
+        {"the user's own, in a club's folder", 02770, kOther, kSharedGroup, kUser, true, true},
+        {"root's, in a club's folder", 02770, kOther, kSharedGroup, 0, true, true},
+        {"root's own, in a sticky folder writable by all", 01777, kOther, 0, 0, false, true},
+        {"the folder owner's, in a folder only its owner may write", 0755, kOther, kOther, kOther, true, true},
+        {"a third account's, in a folder only its owner may write", 0755, kOther, kOther, kUser + 7, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString shared = dir.filePath(QStringLiteral("shared-%1").arg(&c - cases));
-        MakeFolder(shared, c.folderMode, c.folderOwner);
-        Put(notes, "precious", 0644);
+        MakeFolder(shared, c.folderMode, c.folderOwner, c.folderGroup);
+        Put(notes, "precious", 0600, kUser, kUserGroup);
         const QString link = shared + "/route.xml";
         MakeLink(notes, link, c.linkOwner);
-        const QString said = WriteResult(link, "<route/>");
+        const QString said = c.asUser ? AsUser([&] { return WriteResult(link, "<route/>"); }, {kSharedGroup})
+                                      : WriteResult(link, "<route/>");
         if (c.followed) {
             EXPECT_EQ(said, "written");
             EXPECT_EQ(ReadAll(notes), "<route/>");
         } else {
-            EXPECT_TRUE(said.startsWith("75 ")) << said.toStdString();
-            EXPECT_TRUE(said.contains("link of another user in a shared folder")) << said.toStdString();
-            EXPECT_TRUE(said.contains(link)) << said.toStdString();
+            EXPECT_EQ(said, QStringLiteral("75 Path/File access error: link of another user in a shared folder, not followed: '%1'")
+                                .arg(link));
             EXPECT_EQ(ReadAll(notes), "precious");
         }
         EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -738,4 +751,100 @@ TEST(FileWriteLinks, FolderMadeOnTheWayToldByWhatRefusedIt)
     });
     EXPECT_EQ(said, QStringLiteral("Path/File access error: permission denied: '%1'").arg(denied)) << said.toStdString();
     EXPECT_TRUE(Entries(dir.filePath("roots")).isEmpty());
+}
+
+namespace {
+
+// The renames of the writer's commit, with another account's link to a
+// private file put at the name being renamed in the instant before (as the
+// planter loop of a club member lands between the writer's last look and its
+// rename); optionally on a drive that cannot exchange two names (or rename
+// without replacing), where the plain rename is all there is.
+struct PlantedBeforeTheRename {
+    static inline std::function<void(const char *from)> plant;
+    static inline bool noFlags = false;
+    static void PlantOnce(int dirFd, const char *from)
+    {
+        if (!plant)
+            return;
+        const auto once = std::move(plant);
+        plant = nullptr;
+        // The other account finds the name by the folder's path.
+        const QString folder = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(dirFd)).symLinkTarget();
+        once(QFile::encodeName(folder + QLatin1Char('/') + QFile::decodeName(from)).constData());
+    }
+    static int Rename2(int fromDir, const char *from, int toDir, const char *to, unsigned flags)
+    {
+        if (noFlags && flags) {
+            errno = EINVAL;
+            return -1;
+        }
+        // The exchange, or the rename that takes a free name: each puts the
+        // new file at the user's name.
+        if (flags == RENAME_EXCHANGE || (flags == RENAME_NOREPLACE && QByteArray(to).endsWith(".xml")))
+            PlantOnce(fromDir, from);
+        return ::renameat2(fromDir, from, toDir, to, flags);
+    }
+    static int Rename(int fromDir, const char *from, int toDir, const char *to)
+    {
+        PlantOnce(fromDir, from);
+        return ::renameat(fromDir, from, toDir, to);
+    }
+};
+
+} // namespace
+
+// Another member of a club may write the club's folder, and puts a link to
+// the user's private file at the writer's new file in the instant before the
+// commit renames it. The commit never tells success for a name that does not
+// hold its own new file: it fails, naming the file, and the private file
+// keeps its bytes. Where the drive exchanges names the target has its old
+// file back (or stays free); where only the plain rename exists, the failure
+// is still told.
+TEST(FileWriteRace, NoSaveIsToldDoneOverALinkPlantedBeforeTheRename)
+{
+    REQUIRE_ROOT();
+    SharedTemp dir;
+    const QString club = dir.filePath("club"), home = dir.filePath("home");
+    MakeFolder(club, 02770, kOther, kSharedGroup);
+    MakeFolder(home, 0700, kUser, kUserGroup);
+    const QString notes = home + "/notes.txt", target = club + "/plan.xml";
+    FileWrite::SystemCalls calls;
+    calls.renameat2 = &PlantedBeforeTheRename::Rename2;
+    calls.renameat = &PlantedBeforeTheRename::Rename;
+    const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
+    const auto restore = qScopeGuard([&] {
+        FileWrite::SetSystemCallsForTests(previous);
+        PlantedBeforeTheRename::plant = nullptr;
+        PlantedBeforeTheRename::noFlags = false;
+    });
+    struct Case {
+        const char *name;
+        bool existed, noFlags;
+        const char *left;   // what the target holds afterwards
+    };
+    const Case cases[] = {
+        {"over the user's file", true, false, "old plan"},
+        {"where nothing stood", false, false, "<missing>"},
+        {"over the user's file, on a drive that cannot exchange names", true, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        Put(notes, "precious", 0600, kUser, kUserGroup);
+        if (c.existed)
+            Put(target, "old plan", 0664, kUser, kSharedGroup);
+        PlantedBeforeTheRename::noFlags = c.noFlags;
+        QString planted;
+        PlantedBeforeTheRename::plant = [&](const char *at) { planted = TestFiles::PlantLink(QFile::decodeName(at), notes, kOther); };
+        const QString said = WriteResult(target, "<plan/>");
+        EXPECT_EQ(planted, "planted");
+        EXPECT_EQ(said, QStringLiteral("75 Path/File access error: new file removed or replaced meanwhile: '%1'").arg(target));
+        EXPECT_EQ(ReadAll(notes), "precious");
+        if (c.left) {
+            EXPECT_EQ(ReadAll(target), c.left);
+            EXPECT_TRUE(!QFileInfo::exists(target) || S_ISREG(StatOf(target).st_mode));
+        }
+        EXPECT_EQ(Entries(home), QStringList{"notes.txt"});
+    }
 }

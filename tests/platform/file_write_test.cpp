@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -726,7 +727,8 @@ struct RenameWindow {
     static inline unsigned flagsAsked = 0;
     static int Rename(int fromDir, const char *from, int toDir, const char *to, unsigned flags)
     {
-        flagsAsked = flags;
+        if (!flagsAsked)
+            flagsAsked = flags;
         if (put)
             put();
         if (noReplaceUnsupported) {
@@ -744,8 +746,8 @@ struct RenameWindow {
 // free, or makes a second link that fails as well when it is taken, so a
 // pipe, a folder or a link put there stays as it is; a file of the user's
 // put there is replaced, as a later save replaces it. A new file taken over
-// while the system refuses the rename that keeps a taken name is not
-// committed.
+// in that instant is not committed: what the rename took to the target's
+// name goes back, and nothing is told done.
 TEST(FileWrite, WhatAppearsJustBeforeTheRenameIsJudged)
 {
     FileWrite::SystemCalls calls;
@@ -771,10 +773,6 @@ TEST(FileWrite, WhatAppearsJustBeforeTheRenameIsJudged)
     };
     for (const bool linkFallback : {false, true}) {
         for (const Case &c : cases) {
-            // Where the system renames without replacing, a file put at the
-            // new file's own name in that instant is beyond any check.
-            if (c.put == Put::NewFileTaken && !linkFallback)
-                continue;
             SCOPED_TRACE(std::string(c.name) + (linkFallback ? ", by a second link" : ", by renameat2"));
             QTemporaryDir dir;
             const QString target = dir.filePath("races.xml"), elsewhere = dir.filePath("elsewhere.xml");
@@ -826,4 +824,30 @@ TEST(FileWrite, WhatAppearsJustBeforeTheRenameIsJudged)
             EXPECT_EQ(TestFiles::Entries(dir.path()), entries);
         }
     }
+}
+
+// Every name the writer tries for its new file is taken as it makes it (as by
+// another account making files at them as fast as they are tried): the
+// write fails with that cause, naming the file, and nothing is made.
+TEST(FileWrite, EveryNewNameTakenIsToldByItsCause)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("route.xml");
+    FileWrite::WriteWhole(target, "<old/>");
+    static int tried = 0;
+    tried = 0;
+    FileWrite::SystemCalls calls;
+    calls.openat = [](int, const char *, int flags, mode_t) {
+        if (flags & O_EXCL)
+            ++tried;
+        errno = EEXIST;
+        return -1;
+    };
+    const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
+    const QString said = FailureOf(target, "<new/>");
+    FileWrite::SetSystemCallsForTests(previous);
+    EXPECT_EQ(said, QStringLiteral("Path/File access error: new file removed or replaced meanwhile: '%1'").arg(target));
+    EXPECT_GT(tried, 16);
+    EXPECT_EQ(ReadAll(target), "<old/>");
+    EXPECT_EQ(Entries(dir.path()), QStringList{"route.xml"});
 }

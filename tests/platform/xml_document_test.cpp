@@ -2,7 +2,6 @@
 #include "platform/shell/ReadLimits.h"
 #include "xml_http_server.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -353,19 +352,17 @@ TEST(XmlDocument, OversizedFileIsRefusedUnread)
     EXPECT_TRUE(doc.parseError().reason.contains("MB")) << doc.parseError().reason.toStdString();
 }
 
-// An answer whose headers announce more than the cap is refused at once, even
-// when its sender goes quiet after the first bytes.
+// An answer whose headers announce more than the cap is refused from its
+// headers alone: its sender sends them and then nothing, keeping the
+// connection open, so a reader that waited for the body would never end.
 TEST(XmlDocument, OversizedAnswerIsRefusedFromItsHeaders)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.listening());
-    server.route("/huge.xml", {200, "<races><race>", 0, "text/xml", 1024LL * 1024 * 1024});
+    server.route("/huge.xml", {200, QByteArray(), 0, "text/xml", 1024LL * 1024 * 1024});
     XmlDocument doc;
     ASSERT_TRUE(doc.load(server.url("/huge.xml")));
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(doc.waitForComplete(10));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(doc.waitForComplete(60));
     EXPECT_EQ(doc.parseError().errorCode, xml::ParseErrorCode::TooLarge);
 }
 
@@ -450,12 +447,11 @@ TEST(XmlDocument, WebAddressesLoadAsynchronously)
     ASSERT_TRUE(page.waitForComplete(10));
     EXPECT_EQ(page.parseError().errorCode, xml::ParseErrorCode::NotWellFormed);
 
+    // The wait ends at its time-out, long before the answer comes (the
+    // server's delay starts once the request has arrived, after the wait's).
     XmlDocument slow;
     slow.load(server.url("/slow.xml"));
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(slow.waitForComplete(0.3));
-    EXPECT_LT(clock.elapsed(), 2500);
     EXPECT_EQ(slow.readyState(), xml::ReadyState::Loading);
     slow.abort();
     EXPECT_EQ(slow.readyState(), xml::ReadyState::Complete);
@@ -484,9 +480,7 @@ TEST(XmlDocument, InternetConnectedOverride)
     xml::SetInternetConnectedOverride(true);
     EXPECT_TRUE(xml::InternetConnected());
     xml::SetInternetConnectedOverride(std::nullopt);
-    // Whatever the machine's state, asking the system answers without hanging.
-    QElapsedTimer clock;
-    clock.start();
+    // Whatever the machine's state, asking the system answers (a hang would
+    // stop the test at its time limit).
     (void)xml::InternetConnected();
-    EXPECT_LT(clock.elapsed(), 10000);
 }

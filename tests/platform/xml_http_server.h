@@ -2,7 +2,8 @@
 // A tiny HTTP/1.0 server on the loopback interface for tests that fetch
 // documents: each path answers with a status, a body and an optional delay.
 // It runs in the test's own thread, served while the code under test waits
-// in an event loop.
+// in an event loop, and counts the bytes it has sent (what a reader was
+// given before it stopped).
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMap>
@@ -34,6 +35,7 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 socket->setParent(this);
                 QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRead(socket); });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 n) { m_sent += n; });
             }
         });
     }
@@ -45,6 +47,8 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
     int requests() const { return m_requests; }
+    // Bytes the system took to send to the clients so far, headers included.
+    qint64 bytesSent() const { return m_sent; }
 
 private:
     void onRead(QTcpSocket *socket)
@@ -86,4 +90,5 @@ private:
     QMap<QString, Route> m_routes;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     int m_requests = 0;
+    qint64 m_sent = 0;
 };

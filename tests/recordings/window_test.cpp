@@ -133,9 +133,9 @@ protected:
 
 } // namespace
 
-// Opening each kind of real file fills the summary, guesses the type and
+// Opening each kind of recording fills the summary, guesses the type and
 // shows every sample; the buttons come on.
-TEST_F(RecordingWindow, OpensRealFilesIntoSummaryAndTable)
+TEST_F(RecordingWindow, OpensEachKindIntoSummaryAndTable)
 {
     TestSupport::LocaleScope us(QLocale(QLocale::English, QLocale::UnitedStates));
     frmHRate &w = Open();
@@ -143,28 +143,30 @@ TEST_F(RecordingWindow, OpensRealFilesIntoSummaryAndTable)
     EXPECT_EQ(Ctl<QComboBox>("Combo1")->currentIndex(), -1);
     EXPECT_EQ(Ctl<QComboBox>("cmbFilter")->currentIndex(), 0);
 
-    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("s725-cycling-metric.hrm")), 1));
+    ASSERT_TRUE(w.OpenRecording(Recording(QStringLiteral("valley-ride.hrm")), 1));
     EXPECT_EQ(w.DataKind(), QStringLiteral("hrm"));
-    EXPECT_EQ(Text("txtName"), QStringLiteral("s725-cycling-metric"));
-    EXPECT_EQ(Text("lblLunghezza"), QStringLiteral("112.3848"));
-    EXPECT_EQ(Text("lblTime"), QStringLiteral("05:09:55"));
-    EXPECT_EQ(Text("lblStartHeight"), QStringLiteral("219"));
-    EXPECT_EQ(Text("lblEndHeight"), QStringLiteral("243"));
-    EXPECT_EQ(Text("lblAdj"), QStringLiteral("219"));
+    EXPECT_EQ(Text("txtName"), QStringLiteral("Valley ride along the river"));
+    EXPECT_EQ(Text("lblLunghezza"), QStringLiteral("14.46306"));
+    EXPECT_EQ(Text("lblTime"), QStringLiteral("00:29:55"));
+    EXPECT_EQ(Text("lblStartHeight"), QStringLiteral("212"));
+    EXPECT_EQ(Text("lblEndHeight"), QStringLiteral("220"));
+    EXPECT_EQ(Text("lblAdj"), QStringLiteral("212"));
     EXPECT_EQ(Ctl<QComboBox>("Combo1")->currentIndex(), 1);   // about flat: a route
-    EXPECT_EQ(Grid()->model()->rowCount(), 3720);
+    EXPECT_EQ(Grid()->model()->rowCount(), 360);
     EXPECT_EQ(Grid()->model()->headerData(2, Qt::Horizontal).toString(), GetLangString(15510));
     EXPECT_TRUE(Ctl<QPushButton>("cmdImport")->isEnabled());
     EXPECT_TRUE(Ctl<QPushButton>("cmdExcel")->isEnabled());
 
     // The climb: the tour file's total distance is the length.
-    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("hac4-pailheres.tur")), 1));
+    ASSERT_TRUE(w.OpenRecording(Recording(QStringLiteral("pass-climb.tur")), 1));
     EXPECT_EQ(w.DataKind(), QStringLiteral("tur"));
-    EXPECT_EQ(Text("txtName"), QStringLiteral("hac4-pailheres"));
-    EXPECT_EQ(Text("lblLunghezza"), QStringLiteral("40.1"));
-    EXPECT_EQ(Text("lblStartHeight"), QStringLiteral("664"));
-    EXPECT_EQ(Grid()->model()->rowCount(), 453);
-    EXPECT_EQ(w.HrmData()->Samples()->Count(), 3720);   // the .hrm reader keeps its recording
+    EXPECT_EQ(Text("txtName"), QStringLiteral("Col du Rocher"));
+    EXPECT_EQ(Text("lblLunghezza"), QStringLiteral("10.43"));
+    EXPECT_EQ(Text("lblStartHeight"), QStringLiteral("612"));
+    EXPECT_EQ(Text("lblEndHeight"), QStringLiteral("1192"));
+    EXPECT_EQ(Ctl<QComboBox>("Combo1")->currentIndex(), 0);   // 5.6 % on average: a climb
+    EXPECT_EQ(Grid()->model()->rowCount(), 150);
+    EXPECT_EQ(w.HrmData()->Samples()->Count(), 360);   // the .hrm reader keeps its recording
     EXPECT_TRUE(TestSupport::Script().messages().isEmpty());
 }
 
@@ -213,7 +215,7 @@ TEST_F(RecordingWindow, CopiesTheSelectionAndClearsOnlyItsOwnText)
 {
     TestSupport::LocaleScope us(QLocale(QLocale::English, QLocale::UnitedStates));
     frmHRate &w = Open();
-    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("hac4-pailheres.tur")), 2));
+    ASSERT_TRUE(w.OpenRecording(Recording(QStringLiteral("pass-climb.tur")), 2));
     QTableView *grid = Grid();
     grid->setFocus();
     Click(grid->viewport(), grid->visualRect(grid->model()->index(1, 1)).center());
@@ -224,7 +226,7 @@ TEST_F(RecordingWindow, CopiesTheSelectionAndClearsOnlyItsOwnText)
                       grid->visualRect(grid->model()->index(2, 2)).center());
     EXPECT_FALSE(w.PopUpMenu()->isVisible());   // a left click opens no menu
     Key(grid, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("00:00:20\t0.08\r00:00:40\t0.17"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("00:00:20\t0.07\r00:00:40\t0.14"));
 
     // A right click opens the pop-up menu with its one item, Copy.
     const QPoint at = grid->visualRect(grid->model()->index(1, 1)).center();
@@ -239,10 +241,10 @@ TEST_F(RecordingWindow, CopiesTheSelectionAndClearsOnlyItsOwnText)
 
     // Another program's text put there after the copy survives the closing.
     frmHRate &again = Open();
-    ASSERT_TRUE(again.OpenRecording(Device(QStringLiteral("hac4-pailheres.tur")), 2));
+    ASSERT_TRUE(again.OpenRecording(Recording(QStringLiteral("pass-climb.tur")), 2));
     Grid()->setCurrentIndex(Grid()->model()->index(0, 3));
     again.mnuFileCopy_Click();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("664"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("612"));
     QApplication::clipboard()->setText(QStringLiteral("from another program"));
     Close();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("from another program"));
@@ -254,7 +256,7 @@ TEST_F(RecordingWindow, ShortcutsWorkWithNoControlFocused)
 {
     TestSupport::LocaleScope us(QLocale(QLocale::English, QLocale::UnitedStates));
     frmHRate &w = Open();
-    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("hac4-pailheres.tur")), 2));
+    ASSERT_TRUE(w.OpenRecording(Recording(QStringLiteral("pass-climb.tur")), 2));
     Grid()->setCurrentIndex(Grid()->model()->index(0, 3));
     TestSupport::Activate(w);
     const auto focusNowhere = [] {
@@ -265,7 +267,7 @@ TEST_F(RecordingWindow, ShortcutsWorkWithNoControlFocused)
     focusNowhere();
     QApplication::clipboard()->clear();
     TestSupport::PressKey(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("664"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("612"));
 
     focusNowhere();
     TestSupport::PressKey(Qt::Key_O, Qt::ControlModifier);   // the open dialog, cancelled
@@ -278,16 +280,16 @@ TEST_F(RecordingWindow, ShortcutsWorkWithNoControlFocused)
 TEST_F(RecordingWindow, AFailedReadKeepsThePreviousRecording)
 {
     frmHRate &w = Open();
-    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("s710-cycling-metric.hrm")), 1));
+    ASSERT_TRUE(w.OpenRecording(Recording(QStringLiteral("valley-ride.hrm")), 1));
     const QString bad = Write(QStringLiteral("bad.hrm"), HrmText("106", "10000000", 5, {"120\t250", "121\t12a"}));
     EXPECT_FALSE(w.OpenRecording(bad, 1));
     ASSERT_EQ(TestSupport::Script().messages().size(), 1);
     const QString reason = FormatLangString(GetLangString(RecordingText::NotANumber), {"8", "12a"});
     EXPECT_EQ(TestSupport::Script().messages().first(),
               FormatLangString(GetLangString(15536), {QStringLiteral("bad.hrm"), reason}));
-    EXPECT_EQ(Text("txtName"), QStringLiteral("s710-cycling-metric"));
-    EXPECT_EQ(Grid()->model()->rowCount(), 294);
-    EXPECT_EQ(w.HrmData()->Samples()->Count(), 294);
+    EXPECT_EQ(Text("txtName"), QStringLiteral("Valley ride along the river"));
+    EXPECT_EQ(Grid()->model()->rowCount(), 360);
+    EXPECT_EQ(w.HrmData()->Samples()->Count(), 360);
     EXPECT_TRUE(Ctl<QPushButton>("cmdImport")->isEnabled());
 }
 
@@ -311,12 +313,12 @@ TEST_F(RecordingWindow, AFileOverTheCapIsRefused)
 TEST_F(RecordingWindow, TheReaderFollowsTheExtension)
 {
     frmHRate &w = Open();
-    QFile tur(Device(QStringLiteral("hac4-pailheres.tur")));
+    QFile tur(Recording(QStringLiteral("pass-climb.tur")));
     ASSERT_TRUE(tur.open(QIODevice::ReadOnly));
     const QByteArray bytes = tur.readAll();
     EXPECT_TRUE(w.OpenRecording(Write(QStringLiteral("CLIMB.TUR"), bytes), 1));
     EXPECT_EQ(w.DataKind(), QStringLiteral("tur"));
-    EXPECT_TRUE(w.OpenRecording(Device(QStringLiteral("s710-cycling-metric.hrm")), 2));
+    EXPECT_TRUE(w.OpenRecording(Recording(QStringLiteral("valley-ride.hrm")), 2));
     EXPECT_EQ(w.DataKind(), QStringLiteral("hrm"));
     EXPECT_TRUE(w.OpenRecording(Write(QStringLiteral("climb.dat"), bytes), 2));
     EXPECT_EQ(w.DataKind(), QStringLiteral("tur"));
@@ -330,7 +332,7 @@ TEST_F(RecordingWindow, OpenCommandKeepsItsSettings)
     TestSupport::Script().files.push_back(std::nullopt);   // cancelled: nothing changes
     w.mnuHROpen_Click();
     EXPECT_EQ(GetSetting(AppName, QStringLiteral("frmHRate"), QStringLiteral("HRateDir")), QString());
-    const QString path = Device(QStringLiteral("s710-cycling-english.hrm"));
+    const QString path = Recording(QStringLiteral("town-loop-us.hrm"));
     TestSupport::Script().files.push_back(path);
     w.mnuHROpen_Click();
     EXPECT_EQ(w.DataKind(), QStringLiteral("hrm"));
@@ -372,12 +374,12 @@ TEST_F(RecordingWindow, TableLayoutKeptInTwips)
 TEST_F(RecordingWindow, ImportsIntoTheOpenDatabase)
 {
     frmHRate &w = Open();
-    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("hac4-pailheres.tur")), 2));
+    ASSERT_TRUE(w.OpenRecording(Recording(QStringLiteral("pass-climb.tur")), 2));
     Ctl<QComboBox>("Combo1")->setCurrentIndex(0);
     Ctl<QComboBox>("cmbFilter")->setCurrentIndex(5);   // 1 km
     for (int i = 0; i < 3; ++i)
         Click(Ctl<QPushButton>("cmdAdjP"));
-    EXPECT_EQ(Text("lblAdj"), QStringLiteral("667"));
+    EXPECT_EQ(Text("lblAdj"), QStringLiteral("615"));
 
     for (const QString &name : {QString(), QStringLiteral("   ")}) {
         Ctl<QLineEdit>("txtName")->setText(name);
@@ -390,26 +392,26 @@ TEST_F(RecordingWindow, ImportsIntoTheOpenDatabase)
     EXPECT_EQ(TestSupport::Script().messages().at(2), FormatLangString(GetLangString(15504), {"250"}));
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [Dati Salite]")), 0);
 
-    Ctl<QLineEdit>("txtName")->setText(QStringLiteral("Port de Pailhères"));
+    Ctl<QLineEdit>("txtName")->setText(QStringLiteral("Col du Rocher à pied"));
     w.cmdImport_Click();
     EXPECT_EQ(Ctl<QLabel>("txt")->text(), GetLangString(15503));
     dao::RecordsetPtr card = CurrentDb->OpenRecordset(QStringLiteral("SELECT * FROM [Dati Salite]"), dao::dbOpenSnapshot);
-    EXPECT_EQ(card->Value(QStringLiteral("IDPercorso")).toString(), QStringLiteral("Port de Pailhères"));
-    EXPECT_EQ(card->Value(QStringLiteral("QuotaIniziale")).toInt(), 667);
-    EXPECT_EQ(card->Value(QStringLiteral("QuotaFinale")).toInt(), 627);
-    EXPECT_NEAR(card->Value(QStringLiteral("Lunghezza")).toDouble(), 40.1, 1e-4);
+    EXPECT_EQ(card->Value(QStringLiteral("IDPercorso")).toString(), QStringLiteral("Col du Rocher à pied"));
+    EXPECT_EQ(card->Value(QStringLiteral("QuotaIniziale")).toInt(), 615);
+    EXPECT_EQ(card->Value(QStringLiteral("QuotaFinale")).toInt(), 1195);
+    EXPECT_NEAR(card->Value(QStringLiteral("Lunghezza")).toDouble(), 10.43, 1e-4);
     card->Close();
-    const int stored = Count(QStringLiteral("SELECT * FROM CampioniSalite WHERE IDPercorso=?"), {"Port de Pailhères"});
+    const int stored = Count(QStringLiteral("SELECT * FROM CampioniSalite WHERE IDPercorso=?"), {"Col du Rocher à pied"});
     EXPECT_GT(stored, 2);
     EXPECT_LT(stored, 100);
     // Every height shifted by the nudge: the ride's first and last points.
     dao::RecordsetPtr points = CurrentDb->OpenRecordset(
         QStringLiteral("SELECT DistParz, Altezza FROM CampioniSalite ORDER BY DistParz"), dao::dbOpenSnapshot);
     EXPECT_EQ(points->Value(QStringLiteral("DistParz")).toDouble(), 0);
-    EXPECT_EQ(points->Value(QStringLiteral("Altezza")).toInt(), 667);
+    EXPECT_EQ(points->Value(QStringLiteral("Altezza")).toInt(), 615);
     points->MoveLast();
-    EXPECT_NEAR(points->Value(QStringLiteral("DistParz")).toDouble(), 40.1, 1e-4);
-    EXPECT_EQ(points->Value(QStringLiteral("Altezza")).toInt(), 627);
+    EXPECT_NEAR(points->Value(QStringLiteral("DistParz")).toDouble(), 10.43, 1e-4);
+    EXPECT_EQ(points->Value(QStringLiteral("Altezza")).toInt(), 1195);
     points->Close();
 
     const size_t before = TestSupport::Script().messages().size();
@@ -420,7 +422,7 @@ TEST_F(RecordingWindow, ImportsIntoTheOpenDatabase)
 
     // A database error is shown and does not read as a success either.
     CurrentDb->Close();
-    Ctl<QLineEdit>("txtName")->setText(QStringLiteral("Port de Pailhères again"));
+    Ctl<QLineEdit>("txtName")->setText(QStringLiteral("Col du Rocher again"));
     w.cmdImport_Click();
     EXPECT_EQ(TestSupport::Script().messages().size(), before + 2);
     EXPECT_TRUE(TestSupport::Script().messages().back().startsWith(QStringLiteral("Error ")))
@@ -484,7 +486,7 @@ TEST_P(RecordingWindowLanguages, EveryTextFits)
         SaveSetting(AppName, QStringLiteral("frmHRate"), QStringLiteral("MSFlexGrid1 - Col%1Width").arg(col),
                     QStringLiteral("1000"));
     frmHRate &w = Open();
-    ASSERT_TRUE(w.OpenRecording(Device(QStringLiteral("hac4-hac5.tur")), 2));
+    ASSERT_TRUE(w.OpenRecording(Recording(QStringLiteral("coast-tour.tur")), 2));
     w.resize(w.sizeHint());
     QApplication::processEvents();
     EXPECT_LE(w.width(), 1000);

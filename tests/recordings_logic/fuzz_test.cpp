@@ -1,5 +1,6 @@
-// Mutated real recordings: every reader run ends, with a recording or with
-// a reason, and a failed run leaves the reader as it was.
+// Mutated recordings (the tests' own, shaped as the devices write them):
+// every reader run ends, with a recording or with a reason, and a failed run
+// leaves the reader as it was.
 #include "recordings/Hrm.h"
 #include "recordings/Tur.h"
 #include "recordings_support.h"
@@ -14,7 +15,7 @@ namespace {
 
 QByteArray Load(const char *name)
 {
-    QFile f(Device(QLatin1String(name)));
+    QFile f(Recording(QLatin1String(name)));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }
@@ -53,11 +54,11 @@ QByteArray Mutate(QByteArray data, std::mt19937 &rng)
 TEST(RecordingFuzz, MutatedHrmFiles)
 {
     std::mt19937 rng(20);
-    for (const char *name : {"s725-cycling-metric.hrm", "s710-cycling-english.hrm", "s625x-sample.hrm", "s410-sample.hrm"}) {
+    for (const char *name : {"valley-ride.hrm", "town-loop-us.hrm"}) {
         const QByteArray original = Load(name);
         Hrm reference;
         ASSERT_EQ(reference.ReadHRMData(original, QLatin1String(name)), 1);
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 800; ++i) {
             Hrm h = reference;
             if (h.ReadHRMData(Mutate(original, rng), QLatin1String(name)) == 1) {
                 ASSERT_NE(h.Samples(), nullptr);
@@ -74,11 +75,11 @@ TEST(RecordingFuzz, MutatedHrmFiles)
 TEST(RecordingFuzz, MutatedTourFiles)
 {
     std::mt19937 rng(21);
-    for (const char *name : {"hac4-pailheres.tur", "hac4-hac5.tur", "hac4-hac4-alt.tur"}) {
+    for (const char *name : {"pass-climb.tur", "coast-tour.tur"}) {
         const QByteArray original = Load(name);
         Tur reference;
         ASSERT_EQ(reference.ReadTurData(original, QLatin1String(name)), 1);
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 800; ++i) {
             Tur t = reference;
             if (t.ReadTurData(Mutate(original, rng), QLatin1String(name)) == 1) {
                 ASSERT_NE(t.Samples(), nullptr);

@@ -1,4 +1,5 @@
-// The .hrm reader over the real device files and over small fixtures.
+// The .hrm reader over recordings as the monitors write them and over small
+// fixtures.
 #include "recordings/Hrm.h"
 #include "recordings_support.h"
 
@@ -15,55 +16,47 @@ Hrm Read(const QByteArray &text, const QString &file = QStringLiteral("/rides/ri
 }
 }
 
-// Counts, units, first and last samples and lengths of every real recording.
-TEST(HrmReader, RealDeviceFiles)
+// Recordings shaped as the monitors write them (every section of a newer
+// monitor's file, CR LF, a note of two lines): counts, units, header values,
+// first and last samples and lengths.
+TEST(HrmReader, RecordingsAsTheMonitorsWriteThem)
 {
-    struct Case {
-        const char *file;
-        int fields, count;
-        bool us;
-        const char *note;
-        int firstPulse, firstHeight, lastSeconds, lastHeight;
-        float length;
-    };
-    const Case cases[] = {
-        {"s410-sample.hrm", 1, 110, false, "1 Schneller Kilometer", 91, 0, 0, 0, 0},
-        {"s610-sample.hrm", 1, 1183, false, "s610-sample", 140, 0, 0, 0, 0},
-        {"s625x-sample.hrm", 4, 858, false, "s625x-sample", 108, 571, 4285, 568, 20.2776f},
-        {"s710-cycling-english.hrm", 3, 205, true, "s710-cycling-english", 83, 221, 3060, 241, 21.3842f},
-        {"s710-cycling-metric.hrm", 3, 294, false, "s710-cycling-metric", 101, 240, 4395, 228, 30.3292f},
-        {"s725-cycling-metric.hrm", 3, 3720, false, "s725-cycling-metric", 81, 219, 18595, 243, 112.3848f},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        Hrm h;
-        ASSERT_EQ(h.ReadHRM(Device(QLatin1String(c.file))), 1) << h.Failure().Text().toStdString();
-        EXPECT_EQ(h.Version(), QStringLiteral("106"));
-        EXPECT_EQ(h.Fields_Count(), c.fields);
-        EXPECT_EQ(h.swUnit(), c.us);
-        EXPECT_EQ(h.Note(), QLatin1String(c.note));
-        ASSERT_EQ(h.Samples()->Count(), c.count);
-        const Sample &first = *h.Samples()->Item(1), &last = *h.Samples()->Item(c.count);
-        EXPECT_EQ(first.Pulse(), c.firstPulse);
-        EXPECT_EQ(first.Height(), c.firstHeight);
-        EXPECT_EQ(first.Seconds(), 0);
-        EXPECT_EQ(last.Seconds(), c.lastSeconds);
-        EXPECT_EQ(last.Height(), c.lastHeight);
-        EXPECT_NEAR(last.Distance(), c.length, 0.001);
-    }
-}
+    // A metric ride, 5 s apart: speed, cadence, altitude.
+    Hrm ride;
+    ASSERT_EQ(ride.ReadHRM(Recording(QStringLiteral("valley-ride.hrm"))), 1) << ride.Failure().Text().toStdString();
+    EXPECT_EQ(ride.Version(), QStringLiteral("106"));
+    EXPECT_EQ(ride.Fields_Count(), 4);
+    EXPECT_FALSE(ride.swUnit());
+    EXPECT_EQ(ride.Note(), QStringLiteral("Valley ride along the river"));
+    EXPECT_EQ(ride.HrmDate(), QDate(2024, 9, 14));
+    EXPECT_EQ(ride.StartTime(), QTime(7, 42, 10));
+    EXPECT_EQ(ride.Weight(), 71);
+    EXPECT_EQ(ride.Monitor(), 22);
+    ASSERT_EQ(ride.Samples()->Count(), 360);
+    const Sample &first = *ride.Samples()->Item(1), &last = *ride.Samples()->Item(360);
+    // 100 285 84 212: 28.5 km/h for 5 s is 0.03958 km.
+    EXPECT_EQ(first.Pulse(), 100);
+    EXPECT_FLOAT_EQ(first.Speed(), 28.5f);
+    EXPECT_EQ(first.Cadence(), 84);
+    EXPECT_EQ(first.Height(), 212);
+    EXPECT_NEAR(first.Distance(), 28.5 / 3600 * 5, 1e-6);
+    EXPECT_EQ(last.Seconds(), 359 * 5);
+    EXPECT_EQ(last.Height(), 220);
+    EXPECT_NEAR(last.Distance(), 14.46306, 1e-4);
 
-// US units: 7.6 mph is 12.23 km/h and 725 ft is 221 m (s710, second line 100 76 725).
-TEST(HrmReader, UsUnitsConvertSpeedAndAltitude)
-{
-    Hrm h;
-    ASSERT_EQ(h.ReadHRM(Device(QStringLiteral("s710-cycling-english.hrm"))), 1);
-    const Sample &s = *h.Samples()->Item(2);
-    EXPECT_NEAR(s.Speed(), 12.231, 0.001);
-    EXPECT_EQ(s.Height(), 221);
-    EXPECT_EQ(s.Seconds(), 15);
-    EXPECT_NEAR(s.Distance(), 12.231 / 3600 * 15, 1e-5);
-    EXPECT_EQ(h.HrmDate(), QDate(2002, 11, 20));
+    // US units, 15 s apart: speed and altitude; the note's two lines joined.
+    Hrm town;
+    ASSERT_EQ(town.ReadHRM(Recording(QStringLiteral("town-loop-us.hrm"))), 1) << town.Failure().Text().toStdString();
+    EXPECT_EQ(town.Fields_Count(), 3);
+    EXPECT_TRUE(town.swUnit());
+    EXPECT_FALSE(town.swCadence());
+    EXPECT_EQ(town.Note(), QStringLiteral("Evening loop through town in miles and feet"));
+    ASSERT_EQ(town.Samples()->Count(), 80);
+    // 112 150 705: 15.0 mph is 24.14 km/h, 705 ft is 215 m.
+    const Sample &start = *town.Samples()->Item(1);
+    EXPECT_NEAR(start.Speed(), 24.140, 0.001);
+    EXPECT_EQ(start.Height(), 215);
+    EXPECT_EQ(town.Samples()->Item(80)->Seconds(), 79 * 15);
 }
 
 // Header values, flags and field kinds of the format's versions.

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the recording tests: the real device files and small
-// hand-made recordings.
+// Helpers of the recording tests: the small recordings of the tests' own and
+// hand-made ones.
+#include "CoreTestSupport.h"
 #include "core/Race.h"
 
 #include <QByteArray>
@@ -12,10 +13,11 @@
 
 namespace RecordingsTest {
 
-// A file of the real device recordings (read where they lie, never copied).
-inline QString Device(const QString &name)
+// A recording of the tests' own, shaped as the devices write them
+// (tests/data/recordings, described in its README).
+inline QString Recording(const QString &name)
 {
-    return QDir(QStringLiteral(VETTARO_DEVICE_DATA)).filePath(name);
+    return QDir(TestSupport::DataDir()).filePath(QStringLiteral("recordings/") + name);
 }
 
 // An .hrm text: [Params] with Version, SMode (or Mode for older versions)

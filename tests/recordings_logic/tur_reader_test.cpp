@@ -1,8 +1,11 @@
-// The tour-file reader over the real device files and over small fixtures.
+// The tour-file reader over tour files as the computers write them and over
+// small fixtures.
 #include "recordings/Tur.h"
 #include "recordings_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace RecordingsTest;
 
@@ -16,50 +19,55 @@ Tur Read(const QByteArray &bytes, const QString &file = QStringLiteral("/rides/r
 }
 }
 
-TEST(TurReader, RealDeviceFiles)
+// Tour files shaped as the cycle computers write them, in the newer record
+// layout and the older one: header, counts, heights and lengths.
+TEST(TurReader, ToursAsTheComputersWriteThem)
 {
-    struct Case {
-        const char *file, *name, *version;
-        int count;
-        float total;
-        int minHeight, maxHeight, lastSeconds;
-        QDate date;
-    };
-    const Case cases[] = {
-        {"hac4-pailheres.tur", "hac4-pailheres", "3.1.0", 453, 40.1f, 624, 1901, 9037, QDate(2005, 10, 10)},
-        {"hac4-hac5.tur", "Met Ivo rondje Rockanje", "3.1.0", 3336, 105.56f, 2, 5, 16675, QDate(2006, 2, 4)},
-        {"hac4-hac4-alt.tur", "Hac4-Bsp.-Tour", "3.1.1", 669, 54.32f, 398, 581, 13326, QDate(1998, 9, 29)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        Tur t;
-        ASSERT_EQ(t.ReadTur(Device(QLatin1String(c.file))), 1) << t.Failure().Text().toStdString();
-        EXPECT_EQ(t.TurName(), QLatin1String(c.name));
-        EXPECT_EQ(t.Version(), QLatin1String(c.version));
-        EXPECT_EQ(t.TurDate(), c.date);
-        EXPECT_FLOAT_EQ(t.TotalDistance(), c.total);
-        ASSERT_EQ(t.Samples()->Count(), c.count);
-        int lo = 99999, hi = -99999;
-        for (const SamplePtr &s : *t.Samples()) {
-            lo = std::min<int>(lo, s->Height());
-            hi = std::max<int>(hi, s->Height());
-        }
-        EXPECT_EQ(lo, c.minHeight);
-        EXPECT_EQ(hi, c.maxHeight);
-        const Sample &last = *t.Samples()->Item(c.count);
-        EXPECT_EQ(last.Seconds(), c.lastSeconds);
-        EXPECT_FLOAT_EQ(last.Distance(), c.total);
-    }
-    // The climb's first records: 20 s apart, 0.08 km gained is 14.4 km/h.
+    // A climb of 3.1.0 records, 20 s apart, over a pass and a little down.
     Tur climb;
-    ASSERT_EQ(climb.ReadTur(Device(QStringLiteral("hac4-pailheres.tur"))), 1);
-    const Sample &second = *climb.Samples()->Item(2);
-    EXPECT_EQ(second.Height(), 671);
-    EXPECT_EQ(second.Pulse(), 148);
-    EXPECT_EQ(second.Temperature(), 21);
-    EXPECT_FLOAT_EQ(second.Speed(), 14.4f);
+    ASSERT_EQ(climb.ReadTur(Recording(QStringLiteral("pass-climb.tur"))), 1) << climb.Failure().Text().toStdString();
+    EXPECT_EQ(climb.TurName(), QStringLiteral("Col du Rocher"));
+    EXPECT_EQ(climb.Version(), QStringLiteral("3.1.0"));
+    EXPECT_EQ(climb.TurDate(), QDate(2024, 6, 21));
+    EXPECT_EQ(climb.StartTime(), QTime(9, 15));
     EXPECT_EQ(climb.Note(), QString());
-    EXPECT_EQ(climb.LastName(), QStringLiteral("Ilja"));
+    EXPECT_EQ(climb.FirstName(), QStringLiteral("Lina"));
+    EXPECT_EQ(climb.LastName(), QStringLiteral("Berg"));
+    EXPECT_FLOAT_EQ(climb.TotalDistance(), 10.43f);
+    ASSERT_EQ(climb.Samples()->Count(), 150);
+    int lo = 99999, hi = -99999;
+    for (const SamplePtr &s : *climb.Samples()) {
+        lo = std::min<int>(lo, s->Height());
+        hi = std::max<int>(hi, s->Height());
+    }
+    EXPECT_EQ(lo, 612);
+    EXPECT_EQ(hi, 1223);
+    // The second record: 0.07 km in 20 s is 12.6 km/h.
+    const Sample &second = *climb.Samples()->Item(2);
+    EXPECT_EQ(second.Seconds(), 20);
+    EXPECT_FLOAT_EQ(second.Distance(), 0.07f);
+    EXPECT_EQ(second.Height(), 616);
+    EXPECT_EQ(second.Pulse(), 129);
+    EXPECT_EQ(second.Cadence(), 68);
+    EXPECT_EQ(second.Temperature(), 15);
+    EXPECT_NEAR(second.Speed(), 12.6, 1e-4);
+    const Sample &last = *climb.Samples()->Item(150);
+    EXPECT_EQ(last.Seconds(), 149 * 20);
+    EXPECT_EQ(last.Height(), 1192);
+    EXPECT_FLOAT_EQ(last.Distance(), 10.43f);
+
+    // A flat tour of 3.0.9 records, with a note and decimal commas.
+    Tur coast;
+    ASSERT_EQ(coast.ReadTur(Recording(QStringLiteral("coast-tour.tur"))), 1) << coast.Failure().Text().toStdString();
+    EXPECT_EQ(coast.TurName(), QStringLiteral("Coast road"));
+    EXPECT_EQ(coast.Version(), QStringLiteral("3.0.9"));
+    EXPECT_EQ(coast.Note(), QStringLiteral("Windy"));
+    EXPECT_FLOAT_EQ(coast.Weight(), 80.5f);
+    EXPECT_FLOAT_EQ(coast.BikeWeight(), 10.2f);
+    ASSERT_EQ(coast.Samples()->Count(), 60);
+    EXPECT_EQ(coast.Samples()->Item(60)->Seconds(), 59 * 30);
+    EXPECT_FLOAT_EQ(coast.Samples()->Item(60)->Distance(), 13.0f);
+    EXPECT_FLOAT_EQ(coast.TotalDistance(), 13.0f);
 }
 
 // Speed is the distance gained over the seconds elapsed since the previous record.

@@ -11,10 +11,18 @@
 set -euo pipefail
 FRESH_ROOT=$1
 [ "$(id -u)" -eq 0 ] || { echo "skipped: fresh-root.sh needs root"; exit 77; }
-# In a plain chroot, or where namespaces are not allowed, no root can be made.
+# In a plain chroot, or where namespaces are not allowed, no root can be made:
+# skipped on the script's own words for that alone; any other answer of
+# --check (a usage message, a failure of its own) fails the test.
 if ! why=$(bash "$FRESH_ROOT" --check 2>&1); then
-  echo "skipped: $why"
-  exit 77
+  case "$why" in
+    *"cannot give a root mount and process namespaces of its own"*)
+      echo "skipped: $why"
+      exit 77
+      ;;
+  esac
+  echo "FAILED: fresh-root.sh --check answered neither yes nor that no root can be made here: $why"
+  exit 1
 fi
 
 tmp=$(mktemp -d)

@@ -1768,30 +1768,157 @@ TEST_F(MaintenanceTest, AJournalPlantedBesideTheFileStopsTheToolsAndIsNamed)
 // backup set aside beside the new one. Another account that then plants a
 // copy at that run's name cannot make the next opening take the run for
 // unfinished and put the older backup back over the new one; the user's own
-// copy still does (the swap was cut before the copy took the file's place).
+// copy still does (the swap was cut before the copy took the file's place),
+// and so does the copy of a club member who may write the database by its
+// group: a member's compaction cut off is undone as the user's own is.
 TEST_F(MaintenanceTest, APlantedCopyNeverBringsBackTheOlderBackup)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another account's files can only be made by root";
     constexpr uid_t kOther = 4001;
+    constexpr gid_t kClub = 4100;
+    const TestFiles::ListedAccounts accounts("member:x:4001:4001::/nonexistent:/usr/sbin/nologin\n",
+                                             "member:x:4001:\nclub:x:4100:member\n");
     const QString shared = Path(QStringLiteral("shared"));
     const QString path = shared + QStringLiteral("/club.mdb"), backup = shared + QStringLiteral("/club.bak");
     const QString older = shared + QStringLiteral("/.club.mdb.old-0123456789abcdef.tmp");
     const QString copy = shared + QStringLiteral("/.club.mdb.compact-0123456789abcdef.tmp");
-    for (const bool planted : {true, false}) {
-        SCOPED_TRACE(planted ? "a copy of another account's" : "the user's own copy");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    struct Case {
+        const char *name;
+        uid_t copyOwner;
+        mode_t databaseMode;   // the database is root's and the club's
+        const char *backupLeft;
+    };
+    const Case cases[] = {
+        {"a copy of another account's", kOther, 0600, "the new backup"},
+        {"the user's own copy", 0, 0600, "the older backup"},
+        {"a copy of a club member's who may write the database", kOther, 0660, "the older backup"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         QDir(shared).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(shared));
         ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
         MakeClimbs(path);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, kClub), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.databaseMode), 0);
         Write(backup, "the new backup");
         Write(older, "the older backup");
         Write(copy, QByteArray());
-        if (planted) {
-            ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), kOther, kOther), 0);
-        }
-        dao::RemoveStaleWorkingCopies(path);
-        EXPECT_EQ(Bytes(backup).toStdString(), planted ? "the new backup" : "the older backup");
+        ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), c.copyOwner, c.copyOwner), 0);
+        const QString said = accounts.as(0, 0, {0}, [&] { return QString::number(dao::RemoveStaleWorkingCopies(path)); });
+        if (said == QLatin1String("no mounts"))
+            GTEST_SKIP() << "this process may not give a child the club's accounts";
+        EXPECT_EQ(Bytes(backup).toStdString(), c.backupLeft);
         EXPECT_EQ(Climbs(path), kClimbs);
+    }
+}
+
+namespace {
+
+// Another account's link to a private file put at a tool's working copy (one
+// whose name starts with prefix) the moment the tool makes it, or the moment
+// the engine opens it, as a club member's planter loop puts one in the club's
+// folder: through the exclusive creation of the system-call table, and the
+// engine's own opening of a file.
+struct LinkAtACopy {
+    static inline QString target, prefix;
+    static inline QStringList planted;
+    static void Plant(const QString &folder, const char *name)
+    {
+        if (!planted.isEmpty() || !QByteArray(name).startsWith(QFile::encodeName(prefix)))
+            return;
+        const QString at = folder + QLatin1Char('/') + QFile::decodeName(name);
+        if (TestFiles::PlantLink(at, target, 4001) == QLatin1String("planted"))
+            planted << at;
+    }
+    static QString FolderOf(int dirFd) { return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(dirFd)).symLinkTarget(); }
+    static int Create(int dirFd, const char *name, int flags, mode_t mode)
+    {
+        const int fd = ::openat(dirFd, name, flags, mode);
+        if (fd >= 0 && (flags & O_EXCL))
+            Plant(FolderOf(dirFd), name);
+        return fd;
+    }
+    static int EngineOpens(const char *path, int flags, int mode)
+    {
+        QString name;
+        if (const int dirFd = files::HandleOf(QFile::decodeName(path), &name); dirFd >= 0)
+            Plant(FolderOf(dirFd), QFile::encodeName(name).constData());
+        return ::open(path, flags, mode);
+    }
+};
+
+} // namespace
+
+// In a club's folder another member puts a link to a private file at a
+// working copy of each tool, the moment the tool makes it or the moment the
+// engine opens it: each tool stops before writing anything through it,
+// names that link (not the database), and says why; the database, the
+// private file and the link stay as they were.
+TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's link can only be made by root";
+    const QString club = Path(QStringLiteral("club")), path = club + QStringLiteral("/club.mdb");
+    const QString secret = Path(QStringLiteral("private/notes.txt"));
+    ASSERT_TRUE(QDir().mkpath(club) && QDir().mkpath(Path(QStringLiteral("private"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(club).constData(), 4001, 4100), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
+    Write(secret, "the user's private notes");
+    LinkAtACopy::target = secret;
+    enum When { Made, Opened };
+    enum Tool { Compaction, Repair, Conversion };
+    struct Case {
+        const char *name;
+        Tool tool;
+        When when;
+        const char *prefix;
+        bool damaged;   // a repair then rebuilds the file from its rows
+    };
+    const Case cases[] = {
+        {"compaction, as the copy is made", Compaction, Made, ".club.mdb.", false},
+        {"compaction, as the engine opens the copy", Compaction, Opened, ".club.mdb.", false},
+        {"repair, as the copy is made", Repair, Made, ".club.mdb.", false},
+        {"repair, as the engine opens the copy", Repair, Opened, ".club.mdb.", false},
+        {"repair, as its rebuilt copy is made", Repair, Made, "..club.mdb.", true},
+        {"conversion, as the copy is made", Conversion, Made, ".club.mdb.", false},
+    };
+    sqlite3_vfs *engine = sqlite3_vfs_find(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &entry : Entries(club))
+            QFile::remove(club + QLatin1Char('/') + entry);
+        if (c.tool == Conversion) {
+            ASSERT_NO_FATAL_FAILURE(MakeFirstVersion(path));
+        } else {
+            MakeDb(QStringLiteral("club/club.mdb"), dao::DefaultConnect());
+            if (c.damaged) {
+                ASSERT_GT(ZeroPages(path, "ZZZZ0001", 0x0D), 0);
+            }
+        }
+        const QByteArray before = Bytes(path);
+        LinkAtACopy::prefix = QString::fromLatin1(c.prefix);
+        LinkAtACopy::planted.clear();
+        FileWrite::SystemCalls calls;
+        if (c.when == Made)
+            calls.openat = &LinkAtACopy::Create;
+        else
+            ASSERT_EQ(engine->xSetSystemCall(engine, "open", reinterpret_cast<sqlite3_syscall_ptr>(&LinkAtACopy::EngineOpens)), SQLITE_OK);
+        const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
+        const MaintenanceResult r = c.tool == Compaction ? compactFile(path, dao::DefaultConnect())
+                                    : c.tool == Repair   ? repairFile(path)
+                                                         : convertFile(path);
+        FileWrite::SetSystemCallsForTests(previous);
+        engine->xSetSystemCall(engine, "open", nullptr);
+        ASSERT_EQ(LinkAtACopy::planted.size(), 1);
+        const QString link = LinkAtACopy::planted.first();
+        EXPECT_EQ(r.status, MaintenanceResult::Error);
+        EXPECT_EQ(r.description, files::FailureText(link, files::Cause::LinkOfAnotherUser)) << r.description.toStdString();
+        EXPECT_EQ(Bytes(path), before);
+        EXPECT_EQ(Bytes(secret), QByteArray("the user's private notes"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# apt-get with the given arguments, non-interactive, waiting for the package
+# manager's locks instead of failing at once: in its first minutes a fresh
+# machine's automatic updates often hold them. apt waits for the dpkg lock
+# when told to (DPkg::Lock::Timeout), but not for the lock of the package
+# lists (apt-get update) or of the downloaded packages: a run that stopped at
+# a lock held, having changed nothing, is run again until the time is up.
+# Where it waits, one line says for what; apt's own line a second while it
+# waits, and what a run that stopped at a lock said before it, are left out.
+# Run as root (setup.sh runs it under sudo).
+set -euo pipefail
+minutes=5
+export DEBIAN_FRONTEND=noninteractive
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+waiting() { # what apt said of the lock; told once a run
+  [ -e "$tmp/told" ] && return 0
+  : >"$tmp/told"
+  echo "apt-get.sh: waiting up to $minutes minutes for a lock of the package manager that another program holds (${1%...})"
+}
+
+deadline=$((SECONDS + minutes * 60))
+while :; do
+  left=$((deadline - SECONDS))
+  rc=0
+  # The lines apt prints before it takes its locks are held back until it
+  # goes on past them (kept in $tmp/held where it does not).
+  apt-get -o DPkg::Lock::Timeout=$((left > 0 ? left : 1)) "$@" 2>"$tmp/err" |
+    {
+      held=
+      while IFS= read -r line || [ -n "$line" ]; do
+        case "$line" in
+          *"Could not get lock "*)   # apt's line a second while it waits
+            line=${line#*Could not get lock }
+            waiting "Could not get lock ${line%...}"
+            ;;
+          "Reading package lists..."* | "Building dependency tree..."* | "Reading state information..."*)
+            held+=$line$'\n'
+            ;;
+          *)
+            printf '%s%s\n' "$held" "$line"
+            held=
+            ;;
+        esac
+      done
+      printf '%s' "$held" >"$tmp/held"
+    } || rc=$?
+  lock=$(sed -n '/Could not get lock /{s/^.*\(Could not get lock .*\)$/\1/p;q}' "$tmp/err")
+  if [ "$rc" -eq 0 ] || [ -z "$lock" ] || [ "$SECONDS" -ge "$deadline" ]; then
+    cat "$tmp/held" 2>/dev/null || true
+    cat "$tmp/err" >&2
+    exit "$rc"
+  fi
+  waiting "$lock"
+  sleep 2
+done
