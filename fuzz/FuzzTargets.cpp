@@ -262,7 +262,9 @@ int FieldText(const uint8_t *data, size_t size)
         } catch (const VbError &) {
         }
         CardNumbers::IsNumber(line, locale);
-        SampleChecks::CheckDistance(line, QVariant(1.5), {0.0, 1.5, 3.0}, locale);
+        SampleChecks::CheckDistance(
+            line, QVariant(1.5),
+            [](float km) { return SampleChecks::SameDistance(0.0, km) || SampleChecks::SameDistance(3.0, km); }, locale);
         SampleChecks::CheckHeight(line, QVariant(100), locale);
     }
     QLocale::setDefault(saved);

@@ -379,7 +379,6 @@ void CardWindow::setSimulator(SimulatorPanel *panel)
 }
 
 int CardWindow::SampleTotal() const { return m_samplePanel->SampleTotal(); }
-data::DataControl *CardWindow::Data2() const { return m_samplePanel->Data2(); }
 data::RecordsetModel *CardWindow::SampleModel() const { return m_samplePanel->model(); }
 QWidget *CardWindow::Picture1() const { return m_samplePanel; }
 

@@ -26,7 +26,6 @@ struct CardData;
 }
 
 namespace data {
-class DataControl;
 class RecordsetModel;
 }
 
@@ -74,7 +73,6 @@ public:
 
     const CardConfig &config() const { return m_cfg; }
     int SampleTotal() const;
-    data::DataControl *Data2() const;
     data::RecordsetModel *SampleModel() const;
     QWidget *Picture1() const;
     bool samplePanelShown() const override;

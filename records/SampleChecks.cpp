@@ -3,6 +3,9 @@
 #include "platform/error/VbError.h"
 #include "records/CardNumbers.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace CardNumbers;
 
 namespace SampleChecks {
@@ -32,8 +35,8 @@ bool OldNumber(const QVariant &oldValue, const QLocale &locale, double &out)
 
 } // namespace
 
-CellCheck CheckDistance(const QString &typed, const QVariant &oldValue,
-                        const QList<double> &storedDistances, const QLocale &locale)
+CellCheck CheckDistance(const QString &typed, const QVariant &oldValue, const std::function<bool(float)> &taken,
+                        const QLocale &locale)
 {
     CellCheck c;
     if (!IsNumber(typed, locale))
@@ -47,15 +50,31 @@ CellCheck CheckDistance(const QString &typed, const QVariant &oldValue,
     double old = 0;
     if (OldNumber(oldValue, locale, old) && float(old) == value)
         return c;
-    for (double stored : storedDistances) {
-        if (float(stored) == value) {
-            c.outcome = CellCheck::Duplicate;
-            return c;
-        }
+    if (taken(value)) {
+        c.outcome = CellCheck::Duplicate;
+        return c;
     }
     c.outcome = CellCheck::Accept;
     c.value = QVariant::fromValue(value);
     return c;
+}
+
+bool SameDistance(double stored, float km) { return float(stored) == km; }
+
+bool DistanceTaken(dao::Database &db, const QString &samplesTable, const QString &card, float km)
+{
+    // Every double that rounds to km lies between its neighbouring singles;
+    // the key finds the few stored values there, and each is compared as the
+    // rule compares.
+    const float inf = std::numeric_limits<float>::infinity();
+    dao::ReadCursorPtr found = db.openCursor(
+        QStringLiteral("SELECT [DistParz] FROM [%1] WHERE [IDPercorso] = ? AND [DistParz] BETWEEN ? AND ?")
+            .arg(samplesTable),
+        {card, double(std::nextafter(km, -inf)), double(std::nextafter(km, inf))});
+    while (found->next())
+        if (SameDistance(found->value(0).toDouble(), km))
+            return true;
+    return false;
 }
 
 CellCheck CheckHeight(const QString &typed, const QVariant &oldValue, const QLocale &locale)

@@ -1,13 +1,17 @@
 #pragma once
 // The rules of the altitude-sample grid of a card window: a distance and a
 // height must be numbers, two samples of one record never share a distance,
-// every written row has both values. Pure functions: the grid passes what was
-// typed and what is stored, and acts on the answer.
+// every written row has both values. The checks are pure functions: the grid
+// passes what was typed and how to learn what is stored, and acts on the
+// answer; DistanceTaken asks the database.
+#include "platform/dao/Dao.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 
 namespace SampleChecks {
 
@@ -40,10 +44,18 @@ struct CellCheck {
 // A distance cell: accepted when the text is a number (either decimal mark),
 // differs from the old value, and no other stored sample of the record has the
 // same distance. Distances are compared as single-precision numbers, so "1,5"
-// and "1.5" and a stored 1.5 are one distance. `storedDistances` holds the
-// record's stored samples including the row being edited.
-CellCheck CheckDistance(const QString &typed, const QVariant &oldValue,
-                        const QList<double> &storedDistances, const QLocale &locale = QLocale());
+// and "1.5" and a stored 1.5 are one distance. `taken` answers whether a
+// stored sample of the record (the row being edited included, with its stored
+// value) has the distance given.
+CellCheck CheckDistance(const QString &typed, const QVariant &oldValue, const std::function<bool(float)> &taken,
+                        const QLocale &locale = QLocale());
+
+// Whether a stored distance is the single-precision distance km.
+bool SameDistance(double stored, float km);
+// Whether a sample of the card in samplesTable has the distance km: a search
+// of the table's key (card, distance) for the stored values that round to km,
+// so it costs the same on a card of any length. Throws VbError.
+bool DistanceTaken(dao::Database &db, const QString &samplesTable, const QString &card, float km);
 
 // A height cell: a number rounded to whole metres (halves to even) that fits
 // 16 bits; a number beyond that is out of range; anything else, or the old

@@ -5,7 +5,6 @@
 #include "core/ProfileGlobals.h"
 #include "core/Validators.h"
 #include "core/WindowRegistry.h"
-#include "platform/data/DataControl.h"
 #include "platform/data/FieldSizeDelegate.h"
 #include "platform/data/GridKeys.h"
 #include "platform/data/RecordsetModel.h"
@@ -86,9 +85,6 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
         m_grid->setColumnWidth(i, i == 2 ? 160 : 80);
     m_grid->viewport()->installEventFilter(this);
     l->addWidget(m_grid, 1);
-    m_data2 = new data::DataControl(this);
-    m_data2->setObjectName(QStringLiteral("Data2"));
-    m_data2->hide();
     auto *bottom = new QHBoxLayout;
     auto *label8 = new QLabel(this);
     label8->setObjectName(QStringLiteral("Label8"));
@@ -114,12 +110,18 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
     m_model->setCellHook([this](int column, const QString &typed, const QVariant &old, int) {
         data::RecordsetModel::CellResult r;
         if (column == SampleChecks::DistanceColumn || column == SampleChecks::HeightColumn) {
-            QList<double> stored;
-            for (const QVariant &v : m_model->columnValues(SampleChecks::DistanceColumn))
-                if (!v.isNull())
-                    stored.append(v.toDouble());
+            // A search of the card's samples, not a reading of the grid; a
+            // database that cannot be asked finds nothing, and refuses the row
+            // when it is written.
+            auto taken = [this](float km) {
+                try {
+                    return SampleChecks::DistanceTaken(*CurrentDb, m_setup.samplesTable, m_cardName, km);
+                } catch (const VbError &) {
+                    return false;
+                }
+            };
             const SampleChecks::CellCheck c = column == SampleChecks::DistanceColumn
-                                                  ? SampleChecks::CheckDistance(typed, old, stored)
+                                                  ? SampleChecks::CheckDistance(typed, old, taken)
                                                   : SampleChecks::CheckHeight(typed, old);
             // Inside the view's commit of the cell editor: the cell keeps its
             // old value now, and the message follows once the view is done.
@@ -158,10 +160,18 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
         showCount();
         if (!m_setup.refreshAfterAdd)
             return;
-        // The climbs grid is read again, so its rows stay in distance order,
-        // once the grid has finished moving off the row.
+        // The climbs grid puts its rows in distance order again, once the
+        // grid has finished moving off the row (the user stays on the row
+        // they moved to); nothing is read again. A row typed meanwhile leaves
+        // them as they are until the next one is added.
         const QString card = m_cardName;
-        QMetaObject::invokeMethod(this, [this, card]() { reload(card); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, card]() {
+                if (card == m_cardName)
+                    m_model->showInKeyOrder(m_grid->currentIndex().row());
+            },
+            Qt::QueuedConnection);
     });
     connect(m_model, &data::RecordsetModel::rowDeleted, this, [this]() {
         --m_sampleTotal;
@@ -205,15 +215,13 @@ SamplePanel::~SamplePanel()
 
 void SamplePanel::load(const QString &cardName)
 {
-    dao::RecordsetPtr rs = CurrentDb->OpenRecordset(
-        QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = ? ORDER BY [DistParz] ASC").arg(m_setup.samplesTable),
-        dao::dbOpenDynaset, 0, {cardName});
+    // Counted, and read in pages by the key of the card's samples (card,
+    // distance) as the grid shows them: a card of many samples opens on its
+    // new row without reading those above it.
+    m_model->setKeyedRows(CurrentDb, m_setup.samplesTable, QStringLiteral("IDPercorso"), cardName,
+                          QStringLiteral("DistParz"));
     m_cardName = cardName;
-    // Counted and read in pages: a card of many samples opens on its new row
-    // without reading those above it.
-    m_model->setRecordset(rs, data::RecordsetModel::Reading::InPages);
-    m_data2->setRecordset(rs);
-    m_sampleTotal = rs->RecordCount();
+    m_sampleTotal = m_model->storedRows();
     showCount();
     m_caption->setText(cardName);
 }
@@ -239,36 +247,6 @@ bool SamplePanel::commitPending(Tell when)
 }
 
 void SamplePanel::toNewRow() { data::StandOnNewRow(m_grid, m_model, SampleChecks::DistanceColumn); }
-
-void SamplePanel::reload(const QString &card)
-{
-    if (card != m_cardName || m_model->pendingRow() >= 0)
-        return;   // the panel has moved on, or a row is being typed
-    // Where the user is: the empty new row, or a stored row known by its
-    // distance (the rows move into distance order).
-    const QModelIndex current = m_grid->currentIndex();
-    const bool placed = current.isValid();
-    const int column = current.column();
-    const bool onNewRow = placed && m_model->isAddRow(current.row());
-    const double distance = placed ? m_model->value(current.row(), SampleChecks::DistanceColumn).toDouble() : 0;
-    try {
-        load(card);
-    } catch (const VbError &) {
-        return;
-    }
-    if (!placed)
-        return;
-    if (onNewRow) {
-        m_grid->setCurrentIndex(m_model->index(m_model->rowCount() - 1, column));
-        return;
-    }
-    for (int row = 0; row < m_model->storedRows(); ++row) {
-        if (float(m_model->value(row, SampleChecks::DistanceColumn).toDouble()) == float(distance)) {
-            m_grid->setCurrentIndex(m_model->index(row, column));
-            break;
-        }
-    }
-}
 
 void SamplePanel::tell(const QString &text)
 {

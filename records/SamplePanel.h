@@ -1,7 +1,9 @@
 #pragma once
 // The altitude-sample panel of the climbs and routes windows (Picture1): the
-// grid DBGrid1 over the samples of one card (Data2), the sample counter Label9,
-// the profile button cmdShowAlti and the close button cmdpct1Close.
+// grid DBGrid1 over the samples of one card, the sample counter Label9, the
+// profile button cmdShowAlti and the close button cmdpct1Close. The grid reads
+// the card's samples by their key, a page at a time as it shows them, and
+// writes each row alone, so typing costs the same on a card of any length.
 //
 // The grid writes a typed row when the cursor leaves it; the card saves the
 // pending row through commitPending() before anything else takes the panel
@@ -17,7 +19,6 @@ class QPushButton;
 class QTableView;
 
 namespace data {
-class DataControl;
 class HeaderRowSelection;
 class RecordsetModel;
 class RowCommitOnLeave;
@@ -33,7 +34,7 @@ public:
         int emptyHeight = 0;
         int deleteQuestion = 0;   // asked before a stored row is deleted
         int outOfRange = 0;       // "Field %1 takes a whole number from %2 to %3."
-        bool refreshAfterAdd = false;   // the grid is read again after a row is added
+        bool refreshAfterAdd = false;   // the grid puts its rows in distance order after a row is added
     };
     SamplePanel(const Setup &setup, QWidget *parent = nullptr);
     // Closes a cell editor still open and takes the grid's rules off the
@@ -58,7 +59,6 @@ public:
     void toNewRow();
 
     data::RecordsetModel *model() const { return m_model; }
-    data::DataControl *Data2() const { return m_data2; }
     QTableView *grid() const { return m_grid; }
     QPushButton *cmdShowAlti() const { return m_show; }
     QPushButton *cmdpct1Close() const { return m_close; }
@@ -88,8 +88,6 @@ private:
     void pickIcon(const QModelIndex &cell);
     void tell(const QString &text);
     void showCount();
-    // Reads the card's samples again, keeping the user on the cell they are on.
-    void reload(const QString &card);
 
     Setup m_setup;
     QString m_cardName;
@@ -101,7 +99,6 @@ private:
     QLabel *m_count = nullptr;
     QTableView *m_grid = nullptr;
     data::RecordsetModel *m_model = nullptr;
-    data::DataControl *m_data2 = nullptr;
     QPushButton *m_show = nullptr;
     QPushButton *m_close = nullptr;
 };

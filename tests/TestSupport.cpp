@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 namespace TestSupport {
 
@@ -64,6 +65,34 @@ void TypeKeys(const QString &text)
         QWidget *focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "no widget has the keyboard for " << QString(c).toStdString();
         QTest::keyClick(focus, c.toLatin1());
+        RunQueued();
+    }
+}
+
+namespace {
+QWindow *KeyboardWindow()
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    if (!window && QApplication::activeWindow())
+        window = QApplication::activeWindow()->windowHandle();
+    return window;
+}
+}
+
+void DesktopKey(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWindow *window = KeyboardWindow();
+    ASSERT_NE(window, nullptr) << "no window has the keyboard for key " << key;
+    QTest::keyClick(window, key, mods);
+    RunQueued();
+}
+
+void DesktopKeys(const QString &text)
+{
+    for (const QChar c : text) {
+        QWindow *window = KeyboardWindow();
+        ASSERT_NE(window, nullptr) << "no window has the keyboard for " << QString(c).toStdString();
+        QTest::keyClick(window, c.toLatin1());
         RunQueued();
     }
 }

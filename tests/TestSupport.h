@@ -37,6 +37,12 @@ void Activate(QWidget &window);
 void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // Each character of text as a key press (letters, digits and marks).
 void TypeKeys(const QString &text);
+// Keys as the desktop hands them to the program: to the window that has the
+// keyboard, through Qt's own routing, so a shortcut, a menu bar's letter and
+// an open menu take them as they take a user's keys. A test fails where no
+// window has the keyboard.
+void DesktopKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+void DesktopKeys(const QString &text);
 // A click of the mouse on a grid's cell, or on a row's header (which selects
 // the row), as a user's click.
 void ClickCell(QTableView *grid, const QModelIndex &cell);

@@ -387,10 +387,6 @@ public:
     void SetAbsolutePosition(int pos);
     double PercentPosition() const; // AbsolutePosition / RecordCount * 100 (0 when empty)
     void SetPercentPosition(double pct);
-    // The values of up to count rows from the 0-based position first on, as
-    // the recordset holds them (fields in order), without moving it and
-    // without reading the rows before them: a page of a long result.
-    QList<QVariantList> RowsAt(int first, int count) const;
     QByteArray Bookmark() const;   // 3021 without a current row
     void SetBookmark(const QByteArray &bm); // 3159 when not valid for this recordset or its clones
     QByteArray LastModified() const;        // bookmark of the row last added or changed

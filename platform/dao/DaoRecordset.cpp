@@ -250,43 +250,6 @@ void Recordset::SetAbsolutePosition(int pos)
     d->moveTo(target);
 }
 
-QList<QVariantList> Recordset::RowsAt(int first, int count) const
-{
-    Conn &cn = d->c();
-    QList<QVariantList> rows;
-    if (first < 0 || count <= 0) return rows;
-    Storage &st = *d->st;
-    auto take = [&rows, &st](int index) {
-        QVariantList values;
-        values.reserve(st.ncols);
-        for (int k = 0; k < st.ncols; ++k) values.append(st.at(index, k));
-        rows.append(values);
-    };
-    // Rows already read. While rows remain to be read nothing has changed
-    // the file since the recordset opened, and none of its rows is deleted.
-    int live = -1;
-    for (int i = 0; i < st.size() && rows.size() < count; ++i) {
-        if (st.isDeleted(i) || ++live < first) continue;
-        take(i);
-    }
-    if (rows.size() == count || st.done) return rows;
-    // The rows past those: the recordset's own query from that row on, rather
-    // than every row before it.
-    const int from = first + int(rows.size());
-    Stmt s(cn.h, QStringLiteral("SELECT * FROM (%1\n) LIMIT %2 OFFSET %3").arg(d->sql).arg(count - rows.size()).arg(from),
-           Ctx::Query, d->name);
-    bindAll(s, d->params);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        QVariantList values;
-        values.reserve(st.ncols);
-        for (int k = 0; k < st.ncols; ++k) values.append(readColumn(s, k + st.first, st.kinds[k]));
-        rows.append(values);
-    }
-    if (rc != SQLITE_DONE) raiseSqlite(cn.h, rc, d->name);
-    return rows;
-}
-
 double Recordset::PercentPosition() const
 {
     const int n = RecordCount();

@@ -3,7 +3,12 @@
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/TextLimits.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace data {
 
@@ -11,6 +16,27 @@ namespace {
 int FieldSize(const QModelIndex &index)
 {
     return index.data(RecordsetModel::TextSizeRole).toInt();
+}
+
+// The window the keyboard goes round in: a workspace window, or the window.
+QWidget *FocusScope(QWidget *w)
+{
+    while (w->parentWidget() && !w->isWindow() && !qobject_cast<QMdiSubWindow *>(w))
+        w = w->parentWidget();
+    return w;
+}
+
+// The keyboard left the editor for a menu bar or a menu, or for no widget or
+// one outside the editor's window, rather than for another control beside it.
+bool KeyboardAway(QWidget *editor, const QFocusEvent *out)
+{
+    if (out->reason() == Qt::MenuBarFocusReason || out->reason() == Qt::PopupFocusReason)
+        return true;
+    QWidget *now = QApplication::focusWidget();
+    if (!now || qobject_cast<QMenuBar *>(now) || qobject_cast<QMenu *>(now->window()))
+        return true;
+    QWidget *scope = FocusScope(editor);
+    return now != scope && !scope->isAncestorOf(now);
 }
 }
 
@@ -33,6 +59,15 @@ void FieldSizeDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
         LimitText(line, TextLimitFor(FieldSize(index), value));
     }
     QStyledItemDelegate::setEditorData(editor, index);
+}
+
+bool FieldSizeDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // The item view's own rule would hand the text in and close the editor.
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::FocusOut && KeyboardAway(editor, static_cast<QFocusEvent *>(event)))
+        return false;
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 }

@@ -2,6 +2,7 @@
 #include "records/SampleChecks.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -44,7 +45,10 @@ TEST(SampleChecks, DistanceCell)
         {"4", QVariant(3.0), kEnglish, CellCheck::Accept, 4.0f},
     };
     for (const Case &c : cases) {
-        const CellCheck r = CheckDistance(QString::fromLatin1(c.typed), c.old, kStored, c.locale);
+        auto taken = [](float km) {
+            return std::any_of(kStored.cbegin(), kStored.cend(), [km](double v) { return SameDistance(v, km); });
+        };
+        const CellCheck r = CheckDistance(QString::fromLatin1(c.typed), c.old, taken, c.locale);
         EXPECT_EQ(r.outcome, c.outcome) << c.typed << " " << c.locale.name().toStdString();
         if (c.outcome == CellCheck::Accept) {
             EXPECT_FLOAT_EQ(r.value.toFloat(), c.value) << c.typed;

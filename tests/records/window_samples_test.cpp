@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 QModelIndex Cell(CardWindow &w, int row, int column) { return w.SampleModel()->index(row, column); }
 void Type(QWidget *target, int key, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -715,8 +717,11 @@ TEST_F(InterfaceNumbers, RangesAreGroupedAsTheInterfaceLanguageGroupsThem)
 }
 
 // The panel opens on a card of many samples, and follows a move to another,
-// standing on the new row with only the samples in sight read: those above
-// are read as the grid shows them, and a sample typed there is stored.
+// standing on the new row with only the samples in sight read; typing there
+// reads no more: a distance the card has is refused by a search of the card's
+// samples, and a row written (put in distance order on the climbs card) reads
+// none of those above. Those are read as the grid shows them, and a sample
+// typed there is stored.
 TEST_P(BothWindows, ALongCardOpensOnItsNewRowWithoutReadingEverySample)
 {
     const bool climb = GetParam();
@@ -744,6 +749,25 @@ TEST_P(BothWindows, ALongCardOpensOnItsNewRowWithoutReadingEverySample)
         EXPECT_FALSE(m->isRead(1500));
     }
     EXPECT_EQ(Txt(0)->text(), QStringLiteral("Longer"));
+    TestSupport::ResetScript();
+    TestSupport::TypeKeys(QStringLiteral("15"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(TestSupport::Script().messages(), QStringList{GetLangString(climb ? 9534 : 7534)});
+    EXPECT_EQ(m->pendingRow(), -1);
+    TestSupport::ClickCell(grid, m->index(m->storedRows(), 0));
+    TestSupport::TypeKeys(QStringLiteral("15.005"));
+    TestSupport::PressKey(Qt::Key_Tab);
+    TestSupport::TypeKeys(QStringLiteral("700"));
+    TestSupport::PressKey(Qt::Key_Return);
+    TestSupport::PressKey(Qt::Key_Down);
+    EXPECT_EQ(w.SampleTotal(), 3001);
+    EXPECT_TRUE(m->isAddRow(grid->currentIndex().row()));
+    EXPECT_FALSE(m->isRead(0));
+    EXPECT_FALSE(m->isRead(1500));
+    // Read as the grid shows them: on the climbs card the row typed stands
+    // among them, in distance order.
+    EXPECT_NEAR(m->value(1501, 0).toDouble(), climb ? 15.005 : 15.01, 1e-6);
+    EXPECT_EQ(m->value(3000, 1).toInt(), climb ? 500 : 700);
     grid->scrollToTop();
     TestSupport::RunQueued();
     EXPECT_TRUE(m->isRead(0));
@@ -756,5 +780,36 @@ TEST_P(BothWindows, ALongCardOpensOnItsNewRowWithoutReadingEverySample)
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = 'Longer' AND [DistParz] = 31 AND [Altezza] = 900")
                         .arg(Samples(climb))),
               1);
-    EXPECT_EQ(w.SampleTotal(), 3001);
+    EXPECT_EQ(w.SampleTotal(), 3002);
+}
+
+// The duplicate distance is found in the card's samples by their key: a
+// stored value is the distance typed when it rounds to the same single, as
+// the cell compares them, whether it was stored as a single or as a double;
+// a neighbouring single is another distance, and another card's sample is
+// not this card's.
+TEST_P(BothWindows, ADistanceIsTakenWhenAStoredOneRoundsToIt)
+{
+    const bool climb = GetParam();
+    AddCard(climb, QStringLiteral("Colle"));
+    AddCard(climb, QStringLiteral("Other"));
+    AddSample(climb, QStringLiteral("Colle"), 1.1, 100);             // stored as a double
+    AddSample(climb, QStringLiteral("Colle"), double(2.2f), 100);    // stored as a single
+    AddSample(climb, QStringLiteral("Colle"), 3.00000017, 100);      // rounds to the single after 3
+    AddSample(climb, QStringLiteral("Other"), 4.0, 100);
+    const struct {
+        float km;
+        bool taken;
+    } cases[] = {
+        {1.1f, true},
+        {2.2f, true},
+        {std::nextafter(2.2f, 3.0f), false},
+        {std::nextafter(2.2f, 0.0f), false},
+        {3.0f, false},
+        {std::nextafter(3.0f, 4.0f), true},
+        {4.0f, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SampleChecks::DistanceTaken(*CurrentDb, Samples(climb), QStringLiteral("colle"), c.km), c.taken)
+            << c.km;
 }
