@@ -274,7 +274,9 @@ MaintenanceResult convertFile(const QString &path)
         {
             dao::DatabasePtr db = dao::OpenDatabase(temp, true, false, dao::DefaultConnect());
             // The climbs' samples as the current format has them: the routes'
-            // sample fields and the picture name, bound to their climb.
+            // sample fields and the picture name, bound to their climb, with
+            // the key of a card's samples by distance that the sample grid
+            // seeks its rows and its duplicate check by.
             db->ExecuteScript(QStringLiteral(
                 "CREATE TABLE \"CampioniSalite\" ("
                 "\"IDPercorso\" TEXT(255) COLLATE NOCASE NOT NULL REFERENCES \"Dati Salite\" (\"IDPercorso\") "
@@ -283,7 +285,8 @@ MaintenanceResult convertFile(const QString &path)
                 "\"Altezza\" SMALLINT CONSTRAINT \"type:Altezza\" CHECK (typeof(\"Altezza\") NOT IN ('text','blob')),"
                 "\"Note\" TEXT(255) COLLATE NOCASE CONSTRAINT \"len:Note\" CHECK (length(\"Note\") <= 255),"
                 "\"Contatore\" INTEGER CONSTRAINT \"type:Contatore\" CHECK (typeof(\"Contatore\") NOT IN ('text','blob')),"
-                "\"image\" TEXT(250) COLLATE NOCASE CONSTRAINT \"len:image\" CHECK (length(\"image\") <= 250));"));
+                "\"image\" TEXT(250) COLLATE NOCASE CONSTRAINT \"len:image\" CHECK (length(\"image\") <= 250));"
+                "CREATE UNIQUE INDEX \"CampioniSalite.PrimaryKey\" ON \"CampioniSalite\" (\"IDPercorso\", \"DistParz\");"));
             UpgradeDatabase(*db);
             db->Close();
         }

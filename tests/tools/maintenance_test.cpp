@@ -634,6 +634,14 @@ TEST_F(MaintenanceTest, ConversionOfAFirstVersionFileThenOpenedAsCurrent)
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM [CampioniPercorsi] WHERE [IDPercorso] = 'Giro'")), 1);
     EXPECT_THROW(CurrentDb->Execute(QStringLiteral("INSERT INTO [CampioniSalite] ([IDPercorso]) VALUES ('Nowhere')")), VbError)
         << "climb samples belong to a climb";
+    // The climbs' samples are keyed by card and distance, as the routes' are
+    // and as a new file's are: the sample grid seeks by that key.
+    try {
+        CurrentDb->Execute(QStringLiteral("INSERT INTO [CampioniSalite] ([IDPercorso], [DistParz], [Altezza]) VALUES ('Stelvio', 1, 1600)"));
+        ADD_FAILURE() << "a second sample at the same distance of a climb was stored";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.Number(), dao::JetErr::DuplicateKey) << e.Description().toStdString();
+    }
     CurrentDb->Close();
 
     // A file already in the current format is left alone, with a message.
