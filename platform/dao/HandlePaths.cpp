@@ -274,7 +274,7 @@ int refuseOpening(const char *name, int error, bool create)
     struct stat at {};
     const bool there = ::lstat(name, &at) == 0;
     if (error == ELOOP && there && S_ISLNK(at.st_mode))
-        return refuse(name, at.st_uid == ::geteuid() ? files::Cause::NotARegularFile : files::Cause::LinkOfAnotherUser, at);
+        return refuse(name, files::RefusalOfOwn(at).value_or(files::Cause::NotARegularFile), at);
     if (error == EISDIR)
         return refuse(name, files::Cause::NotARegularFile, at);
     if (error == ENOSPC || error == EDQUOT)
@@ -375,16 +375,7 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     }
     // Another account's file only where it gives that account no power it
     // did not have: where it may write the database itself.
-    std::optional<files::Cause> refused;
-    if (haveDb)
-        refused = files::RefusalBeside(st, db);
-    else if (!S_ISREG(st.st_mode))
-        refused = files::Cause::NotARegularFile;
-    else if (st.st_uid != ::geteuid())
-        refused = files::Cause::FileOfAnotherUser;
-    else if (st.st_nlink != 1)
-        refused = files::Cause::SecondName;
-    if (refused) {
+    if (const std::optional<files::Cause> refused = haveDb ? files::RefusalBeside(st, db) : files::RefusalOfOwn(st)) {
         ::close(fd);
         return refuse(name, *refused, st);
     }
