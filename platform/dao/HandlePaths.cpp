@@ -84,6 +84,14 @@ struct Failure {
 };
 thread_local std::optional<Failure> t_failure;
 
+// The folder part of a name the engine uses, as a path ("." for none).
+std::string folderPath(const char *name)
+{
+    const std::string path(name);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
 // The folder a name made by the engine stands in, held open while it lives.
 struct FolderOf {
     explicit FolderOf(const char *name)
@@ -93,10 +101,7 @@ struct FolderOf {
             fd = handle;
             return;
         }
-        const std::string path(name);
-        const size_t slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-        fd = owned = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd = owned = ::open(folderPath(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     ~FolderOf()
     {
@@ -307,10 +312,7 @@ void giveDatabasesOwnerAndMode(int fd, const struct stat &db)
 // the drive makes no nameless file, made at its name and then given them.
 int makeJournal(const char *name, int how, mode_t mode, const struct stat *db)
 {
-    const std::string path(name);
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int nameless = ::open(folderPath(name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (nameless >= 0) {
         if (db)
             giveDatabasesOwnerAndMode(nameless, *db);
@@ -383,10 +385,7 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     if (created) {
         // A new journal's name lasts with its folder before the database is
         // changed.
-        const std::string path(name);
-        const size_t slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(folderPath(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
