@@ -195,16 +195,6 @@ void RecordsetModel::fetchAll()
 {
     while (m_more)
         fetchMore(QModelIndex());
-    for (int row = 0; m_keyed && row < m_count;) {
-        const int run = runAt(row);
-        if (run >= 0) {
-            row = m_runs[run].end();
-            continue;
-        }
-        readPage(row);
-        if (!keyedRow(row))
-            ++row;   // a row that cannot be read stays empty
-    }
 }
 
 int RecordsetModel::runAt(int row) const
@@ -444,8 +434,6 @@ const RecordsetModel::Row *RecordsetModel::stored(int row) const
     return keyedRow(row);
 }
 
-QByteArray RecordsetModel::bookmarkOf(int row) { return m_rows[row].bookmark; }
-
 QVariant RecordsetModel::value(int row, int column) const
 {
     if (row == m_pendingRow)
@@ -622,7 +610,7 @@ bool RecordsetModel::CommitRow()
             rs->AddNew();
         } else {
             if (!m_keyed)
-                rs->SetBookmark(bookmarkOf(m_pendingRow));
+                rs->SetBookmark(m_rows[m_pendingRow].bookmark);
             rs->Edit();
         }
         for (int c = 0; c < m_columns.size(); ++c)
@@ -702,7 +690,7 @@ bool RecordsetModel::DeleteRow(int row, VbError *failure)
         if (m_keyed) {
             m_keyed->forRow(rowid)->Delete();
         } else {
-            m_rs->SetBookmark(bookmarkOf(row));
+            m_rs->SetBookmark(m_rows[row].bookmark);
             m_rs->Delete();
         }
     } catch (const VbError &e) {

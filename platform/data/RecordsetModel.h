@@ -70,7 +70,8 @@ public:
     // (the model is then left as it was).
     void setKeyedRows(const dao::DatabasePtr &db, const QString &table, const QString &filterField,
                       const QVariant &value, const QString &keyField);
-    // Reads every row not read yet.
+    // Reads every row not read yet of the recordset shown (a model read by
+    // key has every row counted, each read with its page as it is asked for).
     void fetchAll();
     dao::RecordsetPtr recordset() const { return m_rs; }
     // Rows read by key: the rows added or changed in their key since they were
@@ -164,8 +165,6 @@ private:
     // the rows not read between them from the nearer side.
     int countedPosition(const Bracket &b, const RowPlace &p) const;
     const Row *stored(int row) const;
-    // The row's place in the recordset, to write or delete it.
-    QByteArray bookmarkOf(int row);
     QString displayText(const QVariant &v, int column) const;
     // Reads up to max more rows from the reader into out; false once it has none left.
     bool readRows(int max, QList<Row> &out);
