@@ -653,11 +653,12 @@ bool SafeFileWriter::commit()
     // following, and a name that then holds anything but the file written
     // here is no commit. The target is put back as it was where the drive
     // allows (PutInPlace), and nothing is told done.
-    const auto ownFile = [this] { return SameEntry(m_dir, m_tempName, m_hold); };
-    const auto notOwnFile = [this] { return failAt(m_path, files::Cause::NewFileTakenMeanwhile); };
     struct stat made {};
     if (::fstat(m_hold, &made) != 0)
         return fail(errno);
+    const auto holdsMade = [&](const QString &at) { return HoldsFile(m_dir, Native(at), made.st_dev, made.st_ino); };
+    const auto ownFile = [&] { return holdsMade(m_tempName); };
+    const auto notOwnFile = [this] { return failAt(m_path, files::Cause::NewFileTakenMeanwhile); };
     const QByteArray tempName = Native(m_tempName), name = Native(m_name);
     // What the rename took to a free name (the user's target had none) goes
     // back to the new file's name (or, made a second name of it by a drive
@@ -691,7 +692,7 @@ bool SafeFileWriter::commit()
                 return notOwnFile();
             if (moved != 0 && moved != EEXIST)
                 return fail(moved);
-            if (moved == 0 && !SameEntry(m_dir, m_name, m_hold))
+            if (moved == 0 && !holdsMade(m_name))
                 return takeBack();
             if (moved == EEXIST) {
                 there = ::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -730,7 +731,7 @@ bool SafeFileWriter::commit()
             return notOwnFile();
         if (Calls().renameat(m_dir, tempName.constData(), m_dir, name.constData()) != 0)
             return fail(errno);
-        if (!SameEntry(m_dir, m_name, m_hold))
+        if (!holdsMade(m_name))
             return notOwnFile();
     }
     m_tempName.clear();
