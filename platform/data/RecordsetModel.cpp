@@ -67,7 +67,6 @@ void RecordsetModel::clear()
     m_rs.reset();
     m_rows.clear();
     m_keyed.reset();
-    m_keyColumn = -1;
     m_count = 0;
     m_runs.clear();
     m_apart.clear();
@@ -127,12 +126,6 @@ void RecordsetModel::setKeyedRows(const dao::DatabasePtr &db, const QString &tab
     m_keyed = std::move(keyed);
     m_count = count;
     setFields(m_keyed->fieldInfo());
-    // What is read by key comes in the columns' order.
-    for (int c = 0; c < m_columns.size(); ++c) {
-        m_fieldIndex[c] = c;
-        if (m_columns[c].field.compare(keyField, Qt::CaseInsensitive) == 0)
-            m_keyColumn = c;
-    }
     endResetModel();
 }
 

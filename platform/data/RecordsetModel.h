@@ -179,12 +179,11 @@ private:
     QList<int> m_sizes;
     dao::RecordsetPtr m_rs;
     dao::RecordsetPtr m_reader;    // clone that reads the rows forward
-    QList<int> m_fieldIndex;       // recordset field of each column, -1 when absent
+    QList<int> m_fieldIndex;       // recordset field of each column, -1 when absent (rows read as shown)
     bool m_more = false;           // rows remain to be read
     QList<Row> m_rows;
     // Read by key.
     std::unique_ptr<KeyedRows> m_keyed;
-    int m_keyColumn = -1;          // the column of the key field, -1 when none shows it
     int m_count = 0;               // rows counted, with those added and less those deleted
     QList<Run> m_runs;             // in row order, none empty
     QSet<qint64> m_apart;          // rowids of rows standing apart from the key order
