@@ -124,7 +124,7 @@ QString fileOf(sqlite3 *h)
             if (takeRefusedJournal(&number, &description))
                 RaiseError(number, description);
         }
-        RaiseError(JetErr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+        [[fallthrough]];
     case SQLITE_AUTH:     // refused when prepared: a change to a file attached read-only
         RaiseError(JetErr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     case SQLITE_NOTADB:   // without a connection, sql is the path being opened

@@ -136,15 +136,7 @@ std::optional<files::Cause> WorkingCopyTaken(const QString &copy)
     if ((dirFd >= 0 ? ::fstatat(dirFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW)
                     : ::lstat(QFile::encodeName(copy).constData(), &st)) != 0)
         return std::nullopt;
-    if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid())
-        return files::Cause::LinkOfAnotherUser;
-    if (!S_ISREG(st.st_mode))
-        return files::Cause::NotARegularFile;
-    if (st.st_uid != ::geteuid())
-        return files::Cause::FileOfAnotherUser;
-    if (st.st_nlink != 1)
-        return files::Cause::SecondName;
-    return std::nullopt;
+    return files::RefusalOfOwn(st);
 }
 
 int RemoveStaleWorkingCopies(int dirFd, const QString &name)
