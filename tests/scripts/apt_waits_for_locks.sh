@@ -2,13 +2,13 @@
 # scripts/apt-get.sh waits for a lock of the package manager that another
 # program holds and goes on once it is free, saying once what it waits for:
 # the lock of the package lists (apt-get update, which apt itself does not
-# wait for) and the dpkg lock (apt-get check here, which takes it as install
-# does), and what the runs that stopped at the lock said is left out. A
-# failure of another kind fails at once, waiting for nothing. apt
-# runs on a configuration of its own (a local archive, lists and dpkg state
-# in a temporary folder), so the machine's packages are neither read nor
-# touched; the locks are held by perl the way apt takes them (fcntl), until
-# the script says it waits.
+# wait for) and the dpkg locks (apt-get check here, which takes them as
+# install does), told to be quiet too, and what the runs that stopped at the
+# lock said is left out. A failure of another kind fails at once, waiting for
+# nothing. apt runs on a configuration of its own (a local archive, lists
+# and dpkg state in a temporary folder), so the machine's packages are
+# neither read nor touched; the locks are held by perl the way apt takes them
+# (fcntl), until the script says it waits.
 # usage: apt_waits_for_locks.sh <scripts/apt-get.sh>
 set -euo pipefail
 APT_GET=$1
@@ -89,11 +89,18 @@ run "" update
 check "the runs that stopped at the lock showed nothing (apt read the lists $after_wait times, as without a wait)" \
   test "$after_wait" -eq "$(reading)"
 
-run "$tmp/apt/dpkg/lock-frontend" check
-check "a run that takes the dpkg lock waits for it and goes on" test "$rc" -eq 0
-check "one line says it waits, naming the lock" test "$(waits "$tmp/apt/dpkg/lock-frontend")" -eq 1
-check "apt's own line a second while it waits is left out" \
-  test "$(grep -c "$tmp/apt/dpkg/lock-frontend" "$tmp/out" || true)" -eq 1
+# Told -qq, apt says nothing while it waits for the dpkg locks (apt 3 says
+# nothing on a pipe even without it).
+for case in "lock-frontend check" "lock -qq check"; do
+  read -r -a args <<<"$case"
+  file=${args[0]}
+  args=("${args[@]:1}")
+  run "$tmp/apt/dpkg/$file" "${args[@]}"
+  check "a run that takes the dpkg locks (${args[*]}) waits for $file and goes on" test "$rc" -eq 0
+  check "one line says it waits, naming the lock" test "$(waits "$tmp/apt/dpkg/$file\\.")" -eq 1
+  check "apt's own line a second while it waits is left out" \
+    test "$(grep -c "$tmp/apt/dpkg/$file\\." "$tmp/out" || true)" -eq 1
+done
 
 run "" check
 check "with no lock held nothing is said of waiting" test -z "$(grep 'waiting' "$tmp/out" || true)"
