@@ -117,11 +117,17 @@ void refuseTaken(const QString &destination)
 }
 
 // A whole copy goes where nothing stands, or into an empty file made for it.
+// One look at the name, without following a link: a second one could meet
+// what another account put there in between (a link, which a look that
+// follows it would take for the file it names). What lands there after the
+// look is met by the engine, which opens the name without following a link,
+// and is told by the refusal that follows.
 void checkDestination(const QString &destination)
 {
-    refuseTaken(destination);
-    const QFileInfo fi(destination);
-    if (fi.exists() && (!fi.isFile() || fi.size() != 0))
+    struct stat seen {};
+    if (const std::optional<files::Cause> taken = WorkingCopyTaken(destination, &seen))
+        RaiseError(75, files::FailureText(destination, *taken));
+    if (seen.st_mode != 0 && seen.st_size != 0)
         RaiseError(3204, QStringLiteral("Database already exists."));
 }
 

@@ -1849,6 +1849,15 @@ struct LinkAtACopy {
             Plant(FolderOf(dirFd), name);
         return fd;
     }
+    // The look at a copy's name before the engine fills it: the link lands
+    // in the instant after it.
+    static int Looks(int dirFd, const char *name, struct stat *st, int flags)
+    {
+        const int looked = ::fstatat(dirFd, name, st, flags);
+        if (dirFd >= 0)
+            Plant(FolderOf(dirFd), name);
+        return looked;
+    }
     static int EngineOpens(const char *path, int flags, int mode)
     {
         QString name;
@@ -1861,7 +1870,7 @@ struct LinkAtACopy {
 } // namespace
 
 // In a club's folder another member puts a link to a private file at a
-// working copy of each tool, the moment the tool makes it or the moment the
+// working copy of each tool, the moment the tool makes it, looks at it or the
 // engine opens it: each tool stops before writing anything through it,
 // names that link (not the database), and says why; the database, the
 // private file and the link stay as they were.
@@ -1877,7 +1886,7 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
     ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
     Write(secret, "the user's private notes");
     LinkAtACopy::target = secret;
-    enum When { Made, Opened };
+    enum When { Made, Looked, Opened };
     enum Tool { Compaction, Repair, Conversion };
     struct Case {
         const char *name;
@@ -1888,8 +1897,10 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
     };
     const Case cases[] = {
         {"compaction, as the copy is made", Compaction, Made, ".club.mdb.", false},
+        {"compaction, right after the copy is looked at", Compaction, Looked, ".club.mdb.", false},
         {"compaction, as the engine opens the copy", Compaction, Opened, ".club.mdb.", false},
         {"repair, as the copy is made", Repair, Made, ".club.mdb.", false},
+        {"repair, right after the copy is looked at", Repair, Looked, ".club.mdb.", false},
         {"repair, as the engine opens the copy", Repair, Opened, ".club.mdb.", false},
         {"repair, as its rebuilt copy is made", Repair, Made, "..club.mdb.", true},
         {"conversion, as the copy is made", Conversion, Made, ".club.mdb.", false},
@@ -1913,6 +1924,8 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
         FileWrite::SystemCalls calls;
         if (c.when == Made)
             calls.openat = &LinkAtACopy::Create;
+        else if (c.when == Looked)
+            calls.fstatat = &LinkAtACopy::Looks;
         else
             ASSERT_EQ(engine->xSetSystemCall(engine, "open", reinterpret_cast<sqlite3_syscall_ptr>(&LinkAtACopy::EngineOpens)), SQLITE_OK);
         const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
