@@ -257,6 +257,12 @@ TEST_F(Club, WhatStopsAnOpeningIsNamedWithItsCause)
          secondName, 0, Exclusive, {}, failure(m_journal, QStringLiteral("file with a second name (a hard link)"))},
         {"a folder put at the journal's name after the opening", 02770, kU, {}, kU, Shared,
          [&] { QDir().mkdir(m_journal); }, failure(m_journal, QStringLiteral("not a regular file"))},
+        {"a stranger to the club, who may not enter its folder, an exclusive opening", 02770, kU, {}, kStranger,
+         Exclusive, {}, failure(m_db, files::Words(files::Cause::PermissionDenied))},
+        {"the same, a shared opening", 02770, kU, {}, kStranger, Shared, {},
+         failure(m_db, files::Words(files::Cause::PermissionDenied))},
+        {"the same, an import's source", 02770, kU, {}, kStranger, ReadOnlySource, {},
+         failure(m_db, files::Words(files::Cause::PermissionDenied))},
         {"a member's change cut off by a crash, an import's source (which may not roll it back)", 02770, kU,
          membersCrash, kU, ReadOnlySource, {},
          failure(m_journal, QStringLiteral("a change left unfinished by a program that stopped; open the database "

@@ -1943,3 +1943,34 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
+
+// A database in a club's folder that the user, in no group of the club's,
+// may not enter: each tool says that permission is denied, by the file's
+// name, never that the file is not there. (Root enters any folder: the tools
+// run as a plain account.)
+TEST_F(MaintenanceTest, AFolderTheUserMayNotEnterIsToldAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's folder can only be made by root";
+    const QString club = Path(QStringLiteral("club")), path = club + QStringLiteral("/club.mdb");
+    ASSERT_TRUE(QDir().mkpath(club));
+    MakeDb(QStringLiteral("club/club.mdb"), dao::DefaultConnect());
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(club).constData(), 4001, 4100), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
+    const QByteArray before = Bytes(path);
+    const std::pair<const char *, std::function<MaintenanceResult()>> tools[] = {
+        {"compaction", [&] { return compactFile(path, dao::DefaultConnect()); }},
+        {"repair", [&] { return repairFile(path); }},
+        {"conversion", [&] { return convertFile(path); }},
+    };
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.first);
+        const QString said = TestFiles::AsAccount(4000, 4000, {}, [&] {
+            const MaintenanceResult r = tool.second();
+            return QStringLiteral("%1 %2").arg(r.number).arg(r.description);
+        });
+        EXPECT_EQ(said, QStringLiteral("75 ") + files::FailureText(path, files::Cause::PermissionDenied)) << said.toStdString();
+        EXPECT_EQ(Bytes(path), before);
+    }
+}
