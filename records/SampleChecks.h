@@ -6,7 +6,6 @@
 // answer; DistanceTaken asks the database.
 #include "platform/dao/Dao.h"
 
-#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QVariant>

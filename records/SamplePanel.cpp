@@ -156,7 +156,6 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
         return true;
     });
     connect(m_model, &data::RecordsetModel::rowInserted, this, [this]() {
-        ++m_sampleTotal;
         showCount();
         if (!m_setup.refreshAfterAdd)
             return;
@@ -173,10 +172,7 @@ SamplePanel::SamplePanel(const Setup &setup, QWidget *parent) : QFrame(parent), 
             },
             Qt::QueuedConnection);
     });
-    connect(m_model, &data::RecordsetModel::rowDeleted, this, [this]() {
-        --m_sampleTotal;
-        showCount();
-    });
+    connect(m_model, &data::RecordsetModel::rowDeleted, this, &SamplePanel::showCount);
     m_teller = new DeferredMessage(this);
     // What the database refuses beyond the grid's rules (a rule of the table,
     // a read-only or full file): the row stays to be corrected, and the error
@@ -221,7 +217,6 @@ void SamplePanel::load(const QString &cardName)
     m_model->setKeyedRows(CurrentDb, m_setup.samplesTable, QStringLiteral("IDPercorso"), cardName,
                           QStringLiteral("DistParz"));
     m_cardName = cardName;
-    m_sampleTotal = m_model->storedRows();
     showCount();
     m_caption->setText(cardName);
 }
@@ -253,7 +248,9 @@ void SamplePanel::tell(const QString &text)
     m_teller->tell([text]() { MsgBox(text, Vb::Exclamation); });
 }
 
-void SamplePanel::showCount() { m_count->setText(QString::number(m_sampleTotal)); }
+int SamplePanel::SampleTotal() const { return m_model->storedRows(); }
+
+void SamplePanel::showCount() { m_count->setText(QString::number(SampleTotal())); }
 
 void SamplePanel::setColumnCaption(int column, const QString &caption) { m_model->setColumnCaption(column, caption); }
 

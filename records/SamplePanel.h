@@ -54,7 +54,9 @@ public:
     // after which the panel may be gone).
     enum class Tell { Later, Now };
     bool commitPending(Tell when = Tell::Later);
-    int SampleTotal() const { return m_sampleTotal; }
+    // The card's stored samples (the rows counted, with those added and less
+    // those deleted since).
+    int SampleTotal() const;
     // Makes the Distance cell of the empty new row the grid's current cell.
     void toNewRow();
 
@@ -91,7 +93,6 @@ private:
 
     Setup m_setup;
     QString m_cardName;
-    int m_sampleTotal = 0;
     data::RowCommitOnLeave *m_rowWriter = nullptr;   // child of the grid
     data::HeaderRowSelection *m_rowSelection = nullptr;   // child of the grid
     DeferredMessage *m_teller = nullptr;   // the grid's refusals, told once the view is done

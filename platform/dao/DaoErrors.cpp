@@ -134,7 +134,7 @@ QString fileOf(sqlite3 *h)
             RaiseError(75, files::FailureText(journal, files::WithAdvice(files::Words(files::Cause::UnfinishedChange),
                                                                          files::Cause::OpenOnceToFinish)));
         }
-        RaiseError(JetErr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+        [[fallthrough]];
     case SQLITE_AUTH:     // refused when prepared: a change to a file attached read-only
         RaiseError(JetErr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     case SQLITE_NOTADB:   // without a connection, sql is the path being opened

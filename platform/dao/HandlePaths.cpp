@@ -88,6 +88,14 @@ thread_local std::optional<Failure> t_failure;
 // see whether it holds a change to roll back.
 thread_local std::optional<std::string> t_lookedAt;
 
+// The folder part of a name the engine uses, as a path ("." for none).
+std::string folderPath(const char *name)
+{
+    const std::string path(name);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
 // The folder a name made by the engine stands in, held open while it lives.
 struct FolderOf {
     explicit FolderOf(const char *name)
@@ -97,10 +105,7 @@ struct FolderOf {
             fd = handle;
             return;
         }
-        const std::string path(name);
-        const size_t slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-        fd = owned = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd = owned = ::open(folderPath(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     ~FolderOf()
     {
@@ -278,7 +283,7 @@ int refuseOpening(const char *name, int error, bool create)
     struct stat at {};
     const bool there = ::lstat(name, &at) == 0;
     if (error == ELOOP && there && S_ISLNK(at.st_mode))
-        return refuse(name, at.st_uid == ::geteuid() ? files::Cause::NotARegularFile : files::Cause::LinkOfAnotherUser, at);
+        return refuse(name, files::RefusalOfOwn(at).value_or(files::Cause::NotARegularFile), at);
     if (error == EISDIR)
         return refuse(name, files::Cause::NotARegularFile, at);
     if (error == ENOSPC || error == EDQUOT)
@@ -311,10 +316,7 @@ void giveDatabasesOwnerAndMode(int fd, const struct stat &db)
 // the drive makes no nameless file, made at its name and then given them.
 int makeJournal(const char *name, int how, mode_t mode, const struct stat *db)
 {
-    const std::string path(name);
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int nameless = ::open(folderPath(name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (nameless >= 0) {
         if (db)
             giveDatabasesOwnerAndMode(nameless, *db);
@@ -379,16 +381,7 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     }
     // Another account's file only where it gives that account no power it
     // did not have: where it may write the database itself.
-    std::optional<files::Cause> refused;
-    if (haveDb)
-        refused = files::RefusalBeside(st, db);
-    else if (!S_ISREG(st.st_mode))
-        refused = files::Cause::NotARegularFile;
-    else if (st.st_uid != ::geteuid())
-        refused = files::Cause::FileOfAnotherUser;
-    else if (st.st_nlink != 1)
-        refused = files::Cause::SecondName;
-    if (refused) {
+    if (const std::optional<files::Cause> refused = haveDb ? files::RefusalBeside(st, db) : files::RefusalOfOwn(st)) {
         ::close(fd);
         return refuse(name, *refused, st);
     }
@@ -396,10 +389,7 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     if (created) {
         // A new journal's name lasts with its folder before the database is
         // changed.
-        const std::string path(name);
-        const size_t slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(folderPath(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

@@ -146,15 +146,7 @@ std::optional<files::Cause> WorkingCopyTaken(const QString &copy, struct stat *s
         st = {};
         return std::nullopt;
     }
-    if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid())
-        return files::Cause::LinkOfAnotherUser;
-    if (!S_ISREG(st.st_mode))
-        return files::Cause::NotARegularFile;
-    if (st.st_uid != ::geteuid())
-        return files::Cause::FileOfAnotherUser;
-    if (st.st_nlink != 1)
-        return files::Cause::SecondName;
-    return std::nullopt;
+    return files::RefusalOfOwn(st);
 }
 
 int RemoveStaleWorkingCopies(int dirFd, const QString &name)

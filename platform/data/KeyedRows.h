@@ -49,7 +49,6 @@ public:
 
     // The table's fields as a recordset of it describes them (types, text sizes).
     QList<dao::FieldInfo> fieldInfo() const { return m_info; }
-    QString keyField() const { return m_key; }
     // False where the rows cannot be written (a file opened read-only).
     bool updatable() const { return m_updatable; }
 

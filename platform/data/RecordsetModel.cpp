@@ -67,7 +67,6 @@ void RecordsetModel::clear()
     m_rs.reset();
     m_rows.clear();
     m_keyed.reset();
-    m_keyColumn = -1;
     m_count = 0;
     m_runs.clear();
     m_apart.clear();
@@ -127,12 +126,6 @@ void RecordsetModel::setKeyedRows(const dao::DatabasePtr &db, const QString &tab
     m_keyed = std::move(keyed);
     m_count = count;
     setFields(m_keyed->fieldInfo());
-    // What is read by key comes in the columns' order.
-    for (int c = 0; c < m_columns.size(); ++c) {
-        m_fieldIndex[c] = c;
-        if (m_columns[c].field.compare(keyField, Qt::CaseInsensitive) == 0)
-            m_keyColumn = c;
-    }
     endResetModel();
 }
 
@@ -195,16 +188,6 @@ void RecordsetModel::fetchAll()
 {
     while (m_more)
         fetchMore(QModelIndex());
-    for (int row = 0; m_keyed && row < m_count;) {
-        const int run = runAt(row);
-        if (run >= 0) {
-            row = m_runs[run].end();
-            continue;
-        }
-        readPage(row);
-        if (!keyedRow(row))
-            ++row;   // a row that cannot be read stays empty
-    }
 }
 
 int RecordsetModel::runAt(int row) const
@@ -444,8 +427,6 @@ const RecordsetModel::Row *RecordsetModel::stored(int row) const
     return keyedRow(row);
 }
 
-QByteArray RecordsetModel::bookmarkOf(int row) { return m_rows[row].bookmark; }
-
 QVariant RecordsetModel::value(int row, int column) const
 {
     if (row == m_pendingRow)
@@ -622,7 +603,7 @@ bool RecordsetModel::CommitRow()
             rs->AddNew();
         } else {
             if (!m_keyed)
-                rs->SetBookmark(bookmarkOf(m_pendingRow));
+                rs->SetBookmark(m_rows[m_pendingRow].bookmark);
             rs->Edit();
         }
         for (int c = 0; c < m_columns.size(); ++c)
@@ -702,7 +683,7 @@ bool RecordsetModel::DeleteRow(int row, VbError *failure)
         if (m_keyed) {
             m_keyed->forRow(rowid)->Delete();
         } else {
-            m_rs->SetBookmark(bookmarkOf(row));
+            m_rs->SetBookmark(m_rows[row].bookmark);
             m_rs->Delete();
         }
     } catch (const VbError &e) {

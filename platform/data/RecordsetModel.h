@@ -70,7 +70,8 @@ public:
     // (the model is then left as it was).
     void setKeyedRows(const dao::DatabasePtr &db, const QString &table, const QString &filterField,
                       const QVariant &value, const QString &keyField);
-    // Reads every row not read yet.
+    // Reads every row not read yet of the recordset shown (a model read by
+    // key has every row counted, each read with its page as it is asked for).
     void fetchAll();
     dao::RecordsetPtr recordset() const { return m_rs; }
     // Rows read by key: the rows added or changed in their key since they were
@@ -164,8 +165,6 @@ private:
     // the rows not read between them from the nearer side.
     int countedPosition(const Bracket &b, const RowPlace &p) const;
     const Row *stored(int row) const;
-    // The row's place in the recordset, to write or delete it.
-    QByteArray bookmarkOf(int row);
     QString displayText(const QVariant &v, int column) const;
     // Reads up to max more rows from the reader into out; false once it has none left.
     bool readRows(int max, QList<Row> &out);
@@ -180,12 +179,11 @@ private:
     QList<int> m_sizes;
     dao::RecordsetPtr m_rs;
     dao::RecordsetPtr m_reader;    // clone that reads the rows forward
-    QList<int> m_fieldIndex;       // recordset field of each column, -1 when absent
+    QList<int> m_fieldIndex;       // recordset field of each column, -1 when absent (rows read as shown)
     bool m_more = false;           // rows remain to be read
     QList<Row> m_rows;
     // Read by key.
     std::unique_ptr<KeyedRows> m_keyed;
-    int m_keyColumn = -1;          // the column of the key field, -1 when none shows it
     int m_count = 0;               // rows counted, with those added and less those deleted
     QList<Run> m_runs;             // in row order, none empty
     QSet<qint64> m_apart;          // rowids of rows standing apart from the key order

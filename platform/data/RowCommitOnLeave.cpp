@@ -11,7 +11,7 @@ namespace data {
 void StandOnNewRow(QAbstractItemView *grid, RecordsetModel *model, int column)
 {
     // The new row comes once every stored row is read, or at once where the
-    // model reads in pages.
+    // model reads by key.
     if (model->canFetchMore(QModelIndex()))
         model->fetchAll();
     const int row = model->rowCount() - 1;

@@ -61,15 +61,28 @@ bool MayFollow(int dirFd, const struct stat &link)
     return ::fstat(dirFd, &dir) == 0 && !OthersMayWrite(dir);
 }
 
-std::optional<Cause> RefusalBeside(const struct stat &entry, const struct stat &file)
+namespace {
+
+// Why entry is not taken as a file that belongs to file (none given: to a
+// file of this user's alone).
+std::optional<Cause> Refusal(const struct stat &entry, const struct stat *file)
 {
+    const bool others = entry.st_uid != ::geteuid();
+    if (S_ISLNK(entry.st_mode) && others)
+        return Cause::LinkOfAnotherUser;
     if (!S_ISREG(entry.st_mode))
         return Cause::NotARegularFile;
-    if (entry.st_uid != ::geteuid() && !MayWrite(entry.st_uid, file))
+    if (others && !(file && MayWrite(entry.st_uid, *file)))
         return Cause::FileOfAnotherUser;
     if (entry.st_nlink != 1)
         return Cause::SecondName;
     return std::nullopt;
 }
+
+} // namespace
+
+std::optional<Cause> RefusalBeside(const struct stat &entry, const struct stat &file) { return Refusal(entry, &file); }
+
+std::optional<Cause> RefusalOfOwn(const struct stat &entry) { return Refusal(entry, nullptr); }
 
 } // namespace files

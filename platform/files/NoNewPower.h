@@ -55,10 +55,16 @@ bool OthersMayWrite(const struct stat &folder);
 // it resolves links itself.
 bool MayFollow(int dirFd, const struct stat &link);
 
-// Why the file described by entry, found at a name that belongs to the file
-// described by file, is not to be taken as that file's (the second point
-// above): not a regular file, a file of an account that may not write file,
-// a file with a second name. None where it is taken.
+// Why the file described by entry (not followed), found at a name that
+// belongs to the file described by file, is not to be taken as that file's
+// (the second point above): another account's link, anything else that is
+// not a regular file, a file of an account that may not write file, a file
+// with a second name. None where it is taken.
 std::optional<Cause> RefusalBeside(const struct stat &entry, const struct stat &file);
+
+// The same for a name whose file belongs to this user alone (a working copy
+// a tool made, a journal with no database file beside it): only a regular
+// file of the user's with one name is taken.
+std::optional<Cause> RefusalOfOwn(const struct stat &entry);
 
 } // namespace files

@@ -32,15 +32,6 @@ void Step(SwapStep step)
         g_swapHook(step);
 }
 
-// Whether name in the folder open at dirFd is the file device:inode (not
-// followed).
-bool HoldsFile(int dirFd, const QByteArray &name, dev_t device, ino_t inode)
-{
-    struct stat st {};
-    return dirFd >= 0 && ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device
-        && st.st_ino == inode;
-}
-
 // Whether name can be a name in a folder: no folder in it, not "." nor "..".
 bool PlainName(const QString &name)
 {

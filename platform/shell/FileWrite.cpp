@@ -4,6 +4,7 @@
 #include "platform/error/VbError.h"
 #include "platform/files/Causes.h"
 #include "platform/files/Leftovers.h"
+#include "platform/files/NoNewPower.h"
 #include "platform/files/Walk.h"
 
 #include <QDir>
@@ -129,7 +130,7 @@ std::optional<files::Cause> RefusalOf(int dirFd, const QString &name, const stru
         return files::Cause::NotARegularFile;
     struct stat folder {};
     if (entry.st_uid != ::geteuid() && ::fstat(dirFd, &folder) == 0 && (folder.st_mode & S_ISVTX)
-        && (folder.st_mode & (S_IWGRP | S_IWOTH)) && entry.st_uid != folder.st_uid)
+        && files::OthersMayWrite(folder) && entry.st_uid != folder.st_uid)
         return files::Cause::FileOfAnotherUser;
     if (::faccessat(dirFd, Native(name).constData(), W_OK, AT_EACCESS) != 0
         && (errno == EACCES || errno == EPERM || errno == EROFS))
@@ -193,16 +194,12 @@ int RenameWithoutReplacing(int dirFd, const QByteArray &from, const QByteArray &
     return Calls().renameat(dirFd, from.constData(), dirFd, to.constData()) == 0 ? 0 : errno;
 }
 
-namespace {
-
-bool Holds(int dirFd, const QByteArray &name, const struct stat &file)
+bool HoldsFile(int dirFd, const QByteArray &name, dev_t device, ino_t inode)
 {
     struct stat st {};
-    return ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.st_dev
-           && st.st_ino == file.st_ino;
+    return dirFd >= 0 && ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device
+        && st.st_ino == inode;
 }
-
-} // namespace
 
 int PutInPlace(int dirFd, const QByteArray &from, const QByteArray &to, const struct stat &made)
 {
@@ -210,7 +207,7 @@ int PutInPlace(int dirFd, const QByteArray &from, const QByteArray &to, const st
         struct stat replaced {};
         const bool folder = ::fstatat(dirFd, from.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0
                             && S_ISDIR(replaced.st_mode);
-        if (Holds(dirFd, to, made) && !folder) {
+        if (HoldsFile(dirFd, to, made.st_dev, made.st_ino) && !folder) {
             // What stood at the name goes, as a rename over it drops it.
             ::unlinkat(dirFd, from.constData(), 0);
             return 0;
@@ -225,7 +222,7 @@ int PutInPlace(int dirFd, const QByteArray &from, const QByteArray &to, const st
         return errno;
     if (Calls().renameat(dirFd, from.constData(), dirFd, to.constData()) != 0)
         return errno;
-    return Holds(dirFd, to, made) ? 0 : kNotMadeFile;
+    return HoldsFile(dirFd, to, made.st_dev, made.st_ino) ? 0 : kNotMadeFile;
 }
 
 } // namespace detail
@@ -289,9 +286,8 @@ bool ClearFolderAt(int dirFd, const QString &name)
 // Whether name in dirFd is still the file open at fd.
 bool SameEntry(int dirFd, const QString &name, int fd)
 {
-    struct stat atName {}, open {};
-    return ::fstatat(dirFd, Native(name).constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0
-        && atName.st_ino == open.st_ino && atName.st_dev == open.st_dev;
+    struct stat open {};
+    return ::fstat(fd, &open) == 0 && HoldsFile(dirFd, Native(name), open.st_dev, open.st_ino);
 }
 
 // The obstacle a refusal names: the path as the user gave it for what the
@@ -507,7 +503,7 @@ bool SafeFileWriter::open()
             return fail(errno);
         if (folder.st_uid != ::geteuid())
             return failAt(m_folder, files::Cause::OwnedByAnotherUser);
-        if (folder.st_mode & (S_IWGRP | S_IWOTH))
+        if (files::OthersMayWrite(folder))
             return failAt(m_folder, files::Cause::OpenToOtherUsers);
     }
     // The walk's handle only finds; fsync and listing need the folder opened.
@@ -657,11 +653,12 @@ bool SafeFileWriter::commit()
     // following, and a name that then holds anything but the file written
     // here is no commit. The target is put back as it was where the drive
     // allows (PutInPlace), and nothing is told done.
-    const auto ownFile = [this] { return SameEntry(m_dir, m_tempName, m_hold); };
-    const auto notOwnFile = [this] { return failAt(m_path, files::Cause::NewFileTakenMeanwhile); };
     struct stat made {};
     if (::fstat(m_hold, &made) != 0)
         return fail(errno);
+    const auto holdsMade = [&](const QString &at) { return HoldsFile(m_dir, Native(at), made.st_dev, made.st_ino); };
+    const auto ownFile = [&] { return holdsMade(m_tempName); };
+    const auto notOwnFile = [this] { return failAt(m_path, files::Cause::NewFileTakenMeanwhile); };
     const QByteArray tempName = Native(m_tempName), name = Native(m_name);
     // What the rename took to a free name (the user's target had none) goes
     // back to the new file's name (or, made a second name of it by a drive
@@ -695,7 +692,7 @@ bool SafeFileWriter::commit()
                 return notOwnFile();
             if (moved != 0 && moved != EEXIST)
                 return fail(moved);
-            if (moved == 0 && !SameEntry(m_dir, m_name, m_hold))
+            if (moved == 0 && !holdsMade(m_name))
                 return takeBack();
             if (moved == EEXIST) {
                 there = ::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -734,7 +731,7 @@ bool SafeFileWriter::commit()
             return notOwnFile();
         if (Calls().renameat(m_dir, tempName.constData(), m_dir, name.constData()) != 0)
             return fail(errno);
-        if (!SameEntry(m_dir, m_name, m_hold))
+        if (!holdsMade(m_name))
             return notOwnFile();
     }
     m_tempName.clear();

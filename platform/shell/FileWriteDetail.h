@@ -32,6 +32,10 @@ std::optional<files::Cause> RefusalOf(int dirFd, const QString &name, const stru
 QString FailureTextOf(bool failed, const QString &path, const QString &obstacle, const QString &cause);
 [[noreturn]] void RaiseFailureOf(const QString &path, const QString &obstacle, const QString &cause);
 
+// Whether name in the folder open at dirFd is the file device:inode (not
+// followed).
+bool HoldsFile(int dirFd, const QByteArray &name, dev_t device, ino_t inode);
+
 // What RenameWithoutReplacing answers when from no longer holds the file
 // being renamed (an errno is never negative).
 constexpr int kNotOwnFile = -1;

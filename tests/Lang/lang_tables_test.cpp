@@ -242,6 +242,19 @@ TEST(LangTables, EveryCauseOfAFailureIsInEveryTable)
     EXPECT_EQ(ReadTable("1033").texts.value(files::FailureFrameText), QStringLiteral("Path/File access error: %1: '%2'"));
 }
 
+// French puts a space before : ; ? and !; a plain one lets a message box
+// wrap there and start a line with the sign, so the table holds a no-break
+// space there.
+TEST(LangTables, FrenchSignsNeverStartALine)
+{
+    const Table t = ReadTable("1036");
+    ASSERT_TRUE(t.exists);
+    const QRegularExpression breakable(QStringLiteral(" [:;?!]"));
+    for (auto it = t.texts.cbegin(); it != t.texts.cend(); ++it) {
+        EXPECT_FALSE(it.value().contains(breakable)) << it.key() << " " << it.value().toStdString();
+    }
+}
+
 class LangLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1858,12 +1858,15 @@ struct LinkAtACopy {
             Plant(FolderOf(dirFd), name);
         return looked;
     }
+    // The engine's opening as the database layer set it up, which the
+    // planting one hands on to.
+    static inline int (*engineOpen)(const char *, int, int) = nullptr;
     static int EngineOpens(const char *path, int flags, int mode)
     {
         QString name;
         if (const int dirFd = files::HandleOf(QFile::decodeName(path), &name); dirFd >= 0)
             Plant(FolderOf(dirFd), QFile::encodeName(name).constData());
-        return ::open(path, flags, mode);
+        return engineOpen(path, flags, mode);
     }
 };
 
@@ -1922,6 +1925,10 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
         LinkAtACopy::prefix = QString::fromLatin1(c.prefix);
         LinkAtACopy::planted.clear();
         FileWrite::SystemCalls calls;
+        // The database layer's own opening, in place since the database was
+        // made.
+        const sqlite3_syscall_ptr engineOpen = engine->xGetSystemCall(engine, "open");
+        LinkAtACopy::engineOpen = reinterpret_cast<int (*)(const char *, int, int)>(engineOpen);
         if (c.when == Made)
             calls.openat = &LinkAtACopy::Create;
         else if (c.when == Looked)
@@ -1933,7 +1940,10 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
                                     : c.tool == Repair   ? repairFile(path)
                                                          : convertFile(path);
         FileWrite::SetSystemCallsForTests(previous);
-        engine->xSetSystemCall(engine, "open", nullptr);
+        // Put back as found: the database layer's own opening stays for the
+        // tests that follow.
+        engine->xSetSystemCall(engine, "open", engineOpen);
+        ASSERT_EQ(engine->xGetSystemCall(engine, "open"), engineOpen);
         ASSERT_EQ(LinkAtACopy::planted.size(), 1);
         const QString link = LinkAtACopy::planted.first();
         EXPECT_EQ(r.status, MaintenanceResult::Error);
