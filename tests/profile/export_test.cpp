@@ -280,8 +280,8 @@ TEST_F(ProfileExportTest, WhyASaveFailedIsToldInTheInterfaceLanguage)
     const Case cases[] = {
         {"1031", "Fehler beim Zugriff auf Pfad/Datei: Ordner nicht gefunden: '%1'",
          "Fehler beim Zugriff auf Pfad/Datei: Datenträger voll: '%1'"},
-        {"1036", "Erreur d'accès au chemin ou au fichier : dossier introuvable : '%1'",
-         "Erreur d'accès au chemin ou au fichier : disque plein : '%1'"},
+        {"1036", "Erreur d'accès au chemin ou au fichier\u00a0: dossier introuvable\u00a0: '%1'",
+         "Erreur d'accès au chemin ou au fichier\u00a0: disque plein\u00a0: '%1'"},
         {"1033", "Path/File access error: folder not found: '%1'", "Path/File access error: disk full: '%1'"},
     };
     for (const Case &c : cases) {
