@@ -102,7 +102,7 @@ MaintenanceResult Failed(const VbError &e, const QString &path, const FileWrite:
 void FindFile(const QString &path, FileWrite::FileSwap &swap)
 {
     if (!QFileInfo(path).isFile())
-        RaiseError(dao::JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        dao::RaiseNotFound(path);
     if (!swap.open())
         swap.raise();
     Step(MaintenanceStep::Found);

@@ -134,12 +134,17 @@ struct FieldInfo {
 // (a second opening, here or in another process, fails with FileInUse).
 // While a file is open, do not open it by other means (QFile, copy): closing any
 // other descriptor of the file drops this process's locks on it.
-// connect: ";PWD=..." (case-insensitive key). Errors: FileNotFound, NotValidPassword,
-// UnrecognizedFormat, FileInUse. A database is used by the thread that opened it;
+// connect: ";PWD=..." (case-insensitive key). Errors: FileNotFound (RaiseNotFound),
+// NotValidPassword, UnrecognizedFormat, FileInUse. A database is used by the thread that opened it;
 // other threads may open and use their own at the same time.
 // An opening that meets a file just replaced (by a compaction) opens its replacement.
 DatabasePtr OpenDatabase(const QString &path, bool exclusive = true, bool readOnly = false,
                          const QString &connect = QString());
+
+// The error for a file to open that is not found at path: error 75 with the
+// system's cause where the user may not even look there (a folder on the way
+// the user may not enter, files::WhyNotReached), else FileNotFound.
+[[noreturn]] void RaiseNotFound(const QString &path);
 
 // Creates an empty database file protected by the password in connect (";PWD=...").
 DatabasePtr CreateDatabase(const QString &path, const QString &connect = QString());

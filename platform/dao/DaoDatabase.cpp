@@ -42,6 +42,13 @@ auto opening(const QString &path, Steps steps)
 
 } // namespace
 
+void RaiseNotFound(const QString &path)
+{
+    if (const QString why = files::WhyNotReached(path); !why.isEmpty())
+        RaiseError(75, why);
+    RaiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+}
+
 Database::Database() : d(std::make_unique<Impl>()) {}
 Database::~Database()
 {
@@ -54,7 +61,7 @@ DatabasePtr OpenDatabase(const QString &path, bool exclusive, bool readOnly, con
 {
     const QFileInfo fi(path);
     if (!fi.exists() || fi.isDir())
-        RaiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        RaiseNotFound(path);
     // The file is not read here by other means: closing any other descriptor of
     // it would drop this process's locks on it. SQLite tells a foreign file.
     auto c = opening(path, [&] {
@@ -85,7 +92,7 @@ DatabasePtr OpenLockedFile(const QString &path, const std::optional<QString> &co
 {
     const QFileInfo fi(path);
     if (!fi.exists() || fi.isDir())
-        RaiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        RaiseNotFound(path);
     auto c = opening(path, [&] {
         auto conn = openConn(path, true, false, false);
         try {
@@ -117,11 +124,17 @@ void refuseTaken(const QString &destination)
 }
 
 // A whole copy goes where nothing stands, or into an empty file made for it.
+// One look at the name, without following a link: a second one could meet
+// what another account put there in between (a link, which a look that
+// follows it would take for the file it names). What lands there after the
+// look is met by the engine, which opens the name without following a link,
+// and is told by the refusal that follows.
 void checkDestination(const QString &destination)
 {
-    refuseTaken(destination);
-    const QFileInfo fi(destination);
-    if (fi.exists() && (!fi.isFile() || fi.size() != 0))
+    struct stat seen {};
+    if (const std::optional<files::Cause> taken = WorkingCopyTaken(destination, &seen))
+        RaiseError(75, files::FailureText(destination, *taken));
+    if (seen.st_mode != 0 && seen.st_size != 0)
         RaiseError(3204, QStringLiteral("Database already exists."));
 }
 
@@ -340,7 +353,7 @@ bool RepairDatabase(const QString &path, const QString &connect)
 {
     Q_UNUSED(connect);
     const QFileInfo fi(path);
-    if (!fi.exists()) RaiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (!fi.exists()) RaiseNotFound(path);
     return opening(path, [&] {
         auto c = openConn(path, true, false, false);
         auto ok = [&]() { return CheckSaysOk(c->h, QStringLiteral("PRAGMA integrity_check")); };

@@ -167,6 +167,12 @@ bool takeRefusedJournal(int *number, QString *description);
 // extended code) since the last call, by its folder's path, and the
 // system's error; false when none failed so.
 bool takeJournalFailure(int code, QString *path, int *error);
+// The journal the engine last looked at for a change to roll back, by its
+// folder's path: where a read-only opening finds one (a program killed
+// mid-change left it), the engine may not roll it back, and tells only
+// SQLITE_READONLY_ROLLBACK; false when none was looked at since the last
+// call.
+bool takeLastJournalLookedAt(QString *path);
 // The same layer refuses every change to a file that has lost its last name
 // while open (its folder moved to another drive, the file deleted): the
 // commit is rolled back (SQLITE_CONSTRAINT_COMMITHOOK), which the layer tells

@@ -124,6 +124,16 @@ QString fileOf(sqlite3 *h)
             if (takeRefusedJournal(&number, &description))
                 RaiseError(number, description);
         }
+        // A journal taken, holding a change a program killed mid-change left
+        // unfinished, which a read-only opening may not roll back: told by
+        // the journal's name, and that an opening that may write finishes it.
+        if (ext == SQLITE_READONLY_ROLLBACK) {
+            QString journal;
+            if (!takeLastJournalLookedAt(&journal))
+                journal = (h ? fileOf(h) : sql) + QStringLiteral("-journal");
+            RaiseError(75, files::FailureText(journal, files::WithAdvice(files::Words(files::Cause::UnfinishedChange),
+                                                                         files::Cause::OpenOnceToFinish)));
+        }
         [[fallthrough]];
     case SQLITE_AUTH:     // refused when prepared: a change to a file attached read-only
         RaiseError(JetErr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));

@@ -84,6 +84,10 @@ struct Failure {
 };
 thread_local std::optional<Failure> t_failure;
 
+// The last journal found and opened read-only: the engine opens one so to
+// see whether it holds a change to roll back.
+thread_local std::optional<std::string> t_lookedAt;
+
 // The folder part of a name the engine uses, as a path ("." for none).
 std::string folderPath(const char *name)
 {
@@ -398,6 +402,8 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     if (outFlags)
         *outFlags = write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     t_refused.reset();
+    if (!write)
+        t_lookedAt = std::string(name);
     return SQLITE_OK;
 }
 
@@ -513,6 +519,15 @@ bool takeJournalFailure(int code, QString *path, int *error)
     *path = shown(t_failure->name);
     *error = t_failure->error;
     t_failure.reset();
+    return true;
+}
+
+bool takeLastJournalLookedAt(QString *path)
+{
+    if (!t_lookedAt)
+        return false;
+    *path = shown(*t_lookedAt);
+    t_lookedAt.reset();
     return true;
 }
 

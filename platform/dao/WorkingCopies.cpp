@@ -130,12 +130,22 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag)
 
 std::optional<files::Cause> WorkingCopyTaken(const QString &copy)
 {
+    struct stat seen {};
+    return WorkingCopyTaken(copy, &seen);
+}
+
+std::optional<files::Cause> WorkingCopyTaken(const QString &copy, struct stat *seen)
+{
     QString name;
     const int dirFd = files::HandleOf(copy, &name);
-    struct stat st {};
-    if ((dirFd >= 0 ? ::fstatat(dirFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW)
-                    : ::lstat(QFile::encodeName(copy).constData(), &st)) != 0)
+    struct stat &st = *seen;
+    st = {};
+    const int looked = dirFd >= 0 ? files::Calls().fstatat(dirFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW)
+                                  : files::Calls().fstatat(AT_FDCWD, QFile::encodeName(copy).constData(), &st, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0) {
+        st = {};
         return std::nullopt;
+    }
     return files::RefusalOfOwn(st);
 }
 

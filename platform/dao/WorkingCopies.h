@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace dao {
 
 // The tags of the tools' hidden files, as alternatives of a pattern
@@ -51,6 +53,11 @@ QString MakeWorkingCopy(int dirFd, const QString &name, const QString &tag);
 // of the user's with one name, or nothing (what removed it is told by what
 // failed). Whatever stands there is left alone.
 std::optional<files::Cause> WorkingCopyTaken(const QString &copy);
+// The same from one look at the name, whose result is kept in *seen (all
+// zero where nothing could be seen there), so that a caller judges what it
+// needs more of what stands there by that same look, never by another that
+// could meet something else.
+std::optional<files::Cause> WorkingCopyTaken(const QString &copy, struct stat *seen);
 
 // Removes the working copies of path left by runs that ended without clearing
 // them (with the journals SQLite kept beside them), and returns how many were

@@ -46,7 +46,9 @@
     X(SecondName,              227, "file with a second name (a hard link)")                    \
     X(MoveOrRenameDatabase,    228, "you cannot remove it here: move or rename the database, so that its journal takes another name") \
     X(MakeFolderWritable,      229, "make the folder writable, so that the database's journal can be made there") \
-    X(MovedWhileOpen,          230, "moved or deleted while open; open it again from its new place")
+    X(MovedWhileOpen,          230, "moved or deleted while open; open it again from its new place") \
+    X(UnfinishedChange,        231, "a change left unfinished by a program that stopped") \
+    X(OpenOnceToFinish,        232, "open the database once in the program, which finishes the change")
 
 namespace files {
 
@@ -89,7 +91,8 @@ QString CauseOfErrno(int e);
 QString CauseOfAnyErrno(int e);
 
 // A cause followed by what the user can do about it (advice, one of the
-// causes that say what to do: MoveOrRenameDatabase, MakeFolderWritable):
+// causes that say what to do: MoveOrRenameDatabase, MakeFolderWritable,
+// OpenOnceToFinish):
 // "<cause>; <advice>".
 QString WithAdvice(const QString &cause, Cause advice);
 

@@ -1,11 +1,11 @@
 #pragma once
 // The system calls through which the file writer, the file swap and the
-// database tools' working copies make and change files, in one table that
-// tests may replace (to fail a device, to answer as a drive that keeps no
-// owners, modes or second names, or takes no renames, does, or to act as
-// another account at the instant a new file appears); the owner and mode given
-// to a new file as far as its file system keeps them; and a file put in the
-// place of another where the drive refuses renames.
+// database tools' working copies make, change and look at files, in one table
+// that tests may replace (to fail a device, to answer as a drive that keeps
+// no owners, modes or second names, or takes no renames, does, or to act as
+// another account at the instant a new file appears or is looked at); the
+// owner and mode given to a new file as far as its file system keeps them;
+// and a file put in the place of another where the drive refuses renames.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -35,6 +35,9 @@ struct SystemCalls {
     // The exclusive creation of a new file (O_CREAT | O_EXCL): the writer's
     // new file, a tool's working copy.
     int (*openat)(int dirFd, const char *name, int flags, mode_t mode) = OpenAt;
+    // The look at what stands at a tool's working copy's name, without
+    // following a link (AT_SYMLINK_NOFOLLOW).
+    int (*fstatat)(int dirFd, const char *name, struct stat *st, int flags) = ::fstatat;
 };
 
 // The calls in use: the system's, or those a test put in.

@@ -1,5 +1,6 @@
 #include "platform/files/Walk.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -185,6 +186,20 @@ bool Walk(const QString &path, bool followFinal, Place *place, bool makeFolders)
     place->folder = folder;
     place->name = name;
     return true;
+}
+
+QString WhyNotReached(const QString &path)
+{
+    Place place;
+    if (Walk(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path, true, &place)) {
+        ::close(place.dir);
+        return QString();
+    }
+    if (!place.refusedLink.isEmpty())
+        return FailureText(place.refusedLink, Cause::LinkOfAnotherUser);
+    if (place.error == ENOENT)
+        return QString();
+    return FailureText(path, CauseOfAnyErrno(place.error));
 }
 
 } // namespace files

@@ -42,6 +42,15 @@ struct Place {
 // refused). On success place->dir is a handle (O_PATH) the caller closes.
 bool Walk(const QString &path, bool followFinal, Place *place, bool makeFolders = false);
 
+// Why this user cannot tell whether anything stands at path, as the failure
+// text every refusal of the program tells (FailureText): path with the
+// system's cause where the walk to it stops short (a folder on the way the
+// user may not enter: "permission denied"), or a link on the way that is
+// refused, by the link's name. Empty where the walk reaches path's folder,
+// whether or not anything stands at path, and where a folder on the way is
+// missing: the file is then simply not found.
+QString WhyNotReached(const QString &path);
+
 // name in folder, with one '/' between them.
 QString InFolder(const QString &folder, const QString &name);
 

@@ -230,6 +230,11 @@ TEST_F(Club, WhatStopsAnOpeningIsNamedWithItsCause)
         ASSERT_EQ(::link(Native(m_private).constData(), Native(m_journal).constData()), 0);
     };
     const auto strangers = [&] { PlantStrangersFile(); };
+    const auto membersCrash = [&] {
+        const QString said = As(kV, [&] { return KilledMidChange(m_db); });
+        ASSERT_TRUE(said.startsWith(QLatin1String("the child died"))) << said.toStdString();
+        ASSERT_GT(StatOf(m_journal).st_size, 0) << "no hot journal was left";
+    };
     const auto failure = [](const QString &path, const QString &cause) { return QStringLiteral("75 ") + files::FailureText(path, cause); };
     const Case cases[] = {
         {"a database the member may write, in a folder the member may not", 02750, kU, {}, kV, Exclusive, {},
@@ -252,6 +257,16 @@ TEST_F(Club, WhatStopsAnOpeningIsNamedWithItsCause)
          secondName, 0, Exclusive, {}, failure(m_journal, QStringLiteral("file with a second name (a hard link)"))},
         {"a folder put at the journal's name after the opening", 02770, kU, {}, kU, Shared,
          [&] { QDir().mkdir(m_journal); }, failure(m_journal, QStringLiteral("not a regular file"))},
+        {"a stranger to the club, who may not enter its folder, an exclusive opening", 02770, kU, {}, kStranger,
+         Exclusive, {}, failure(m_db, files::Words(files::Cause::PermissionDenied))},
+        {"the same, a shared opening", 02770, kU, {}, kStranger, Shared, {},
+         failure(m_db, files::Words(files::Cause::PermissionDenied))},
+        {"the same, an import's source", 02770, kU, {}, kStranger, ReadOnlySource, {},
+         failure(m_db, files::Words(files::Cause::PermissionDenied))},
+        {"a member's change cut off by a crash, an import's source (which may not roll it back)", 02770, kU,
+         membersCrash, kU, ReadOnlySource, {},
+         failure(m_journal, QStringLiteral("a change left unfinished by a program that stopped; open the database "
+                                           "once in the program, which finishes the change"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +289,7 @@ TEST_F(Club, WhatStopsAnOpeningIsNamedWithItsCause)
             }
         });
         SKIP_WITHOUT_MOUNTS(said);
-        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(said, c.said) << said.toStdString();
         EXPECT_EQ(Hash(m_db), database) << "nothing was played back into the database nor changed in it";
         if (c.plant) {
             EXPECT_EQ(Hash(m_journal), beside) << "nothing was written at the journal's name";

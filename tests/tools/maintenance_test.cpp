@@ -1849,6 +1849,15 @@ struct LinkAtACopy {
             Plant(FolderOf(dirFd), name);
         return fd;
     }
+    // The look at a copy's name before the engine fills it: the link lands
+    // in the instant after it.
+    static int Looks(int dirFd, const char *name, struct stat *st, int flags)
+    {
+        const int looked = ::fstatat(dirFd, name, st, flags);
+        if (dirFd >= 0)
+            Plant(FolderOf(dirFd), name);
+        return looked;
+    }
     // The engine's opening as the database layer set it up, which the
     // planting one hands on to.
     static inline int (*engineOpen)(const char *, int, int) = nullptr;
@@ -1864,7 +1873,7 @@ struct LinkAtACopy {
 } // namespace
 
 // In a club's folder another member puts a link to a private file at a
-// working copy of each tool, the moment the tool makes it or the moment the
+// working copy of each tool, the moment the tool makes it, looks at it or the
 // engine opens it: each tool stops before writing anything through it,
 // names that link (not the database), and says why; the database, the
 // private file and the link stay as they were.
@@ -1880,7 +1889,7 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
     ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
     Write(secret, "the user's private notes");
     LinkAtACopy::target = secret;
-    enum When { Made, Opened };
+    enum When { Made, Looked, Opened };
     enum Tool { Compaction, Repair, Conversion };
     struct Case {
         const char *name;
@@ -1891,8 +1900,10 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
     };
     const Case cases[] = {
         {"compaction, as the copy is made", Compaction, Made, ".club.mdb.", false},
+        {"compaction, right after the copy is looked at", Compaction, Looked, ".club.mdb.", false},
         {"compaction, as the engine opens the copy", Compaction, Opened, ".club.mdb.", false},
         {"repair, as the copy is made", Repair, Made, ".club.mdb.", false},
+        {"repair, right after the copy is looked at", Repair, Looked, ".club.mdb.", false},
         {"repair, as the engine opens the copy", Repair, Opened, ".club.mdb.", false},
         {"repair, as its rebuilt copy is made", Repair, Made, "..club.mdb.", true},
         {"conversion, as the copy is made", Conversion, Made, ".club.mdb.", false},
@@ -1920,6 +1931,8 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
         LinkAtACopy::engineOpen = reinterpret_cast<int (*)(const char *, int, int)>(engineOpen);
         if (c.when == Made)
             calls.openat = &LinkAtACopy::Create;
+        else if (c.when == Looked)
+            calls.fstatat = &LinkAtACopy::Looks;
         else
             ASSERT_EQ(engine->xSetSystemCall(engine, "open", reinterpret_cast<sqlite3_syscall_ptr>(&LinkAtACopy::EngineOpens)), SQLITE_OK);
         const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
@@ -1938,5 +1951,36 @@ TEST_F(MaintenanceTest, ALinkAtAWorkingCopyIsRefusedByItsOwnName)
         EXPECT_EQ(Bytes(path), before);
         EXPECT_EQ(Bytes(secret), QByteArray("the user's private notes"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
+// A database in a club's folder that the user, in no group of the club's,
+// may not enter: each tool says that permission is denied, by the file's
+// name, never that the file is not there. (Root enters any folder: the tools
+// run as a plain account.)
+TEST_F(MaintenanceTest, AFolderTheUserMayNotEnterIsToldAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's folder can only be made by root";
+    const QString club = Path(QStringLiteral("club")), path = club + QStringLiteral("/club.mdb");
+    ASSERT_TRUE(QDir().mkpath(club));
+    MakeDb(QStringLiteral("club/club.mdb"), dao::DefaultConnect());
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(club).constData(), 4001, 4100), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
+    const QByteArray before = Bytes(path);
+    const std::pair<const char *, std::function<MaintenanceResult()>> tools[] = {
+        {"compaction", [&] { return compactFile(path, dao::DefaultConnect()); }},
+        {"repair", [&] { return repairFile(path); }},
+        {"conversion", [&] { return convertFile(path); }},
+    };
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.first);
+        const QString said = TestFiles::AsAccount(4000, 4000, {}, [&] {
+            const MaintenanceResult r = tool.second();
+            return QStringLiteral("%1 %2").arg(r.number).arg(r.description);
+        });
+        EXPECT_EQ(said, QStringLiteral("75 ") + files::FailureText(path, files::Cause::PermissionDenied)) << said.toStdString();
+        EXPECT_EQ(Bytes(path), before);
     }
 }

@@ -1,6 +1,8 @@
 // Opening the source and destination of an import: each refusal with its texts,
 // and neither file changed by a refused opening.
 #include "CoreTestSupport.h"
+#include "FileFaults.h"
+#include "platform/files/Causes.h"
 #include "tools/logic/ImportFiles.h"
 
 #include <QCryptographicHash>
@@ -117,5 +119,32 @@ TEST(ImportFiles, ReadOnlyDestinationRefusedUnchanged)
     const Opened origin = OpenOrigin(path);
     ASSERT_TRUE(origin.ok());
     origin.db->Close();
+    EXPECT_EQ(Hash(path), before);
+}
+
+// A file in a folder the user may not enter (another account's club folder),
+// as either file of an import: told as the data error, permission denied by
+// the file's name, never as a file that is not there. (Root enters any
+// folder: the openings run as a plain account.)
+TEST(ImportFiles, AFolderTheUserMayNotEnterIsToldAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's folder can only be made by root";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString club = dir.filePath(QStringLiteral("club")), path = club + QStringLiteral("/club.mdb");
+    ASSERT_TRUE(QDir().mkpath(club));
+    ASSERT_TRUE(QFile::copy(TestSupport::BinDir() + QStringLiteral("/ZidoVodu.dat"), path));
+    ASSERT_EQ(::chown(QFile::encodeName(club).constData(), 4001, 4100), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), 02770), 0);
+    const QByteArray before = Hash(path);
+    for (bool destination : {false, true}) {
+        SCOPED_TRACE(destination ? "destination" : "source");
+        const QString said = TestFiles::AsAccount(4000, 4000, {}, [&] {
+            const Opened o = destination ? OpenDest(path, Texts::DatabaseImport) : OpenOrigin(path);
+            return QStringLiteral("%1 %2 %3").arg(o.message).arg(o.errorNumber).arg(o.errorText);
+        });
+        EXPECT_EQ(said, QStringLiteral("0 75 ") + files::FailureText(path, files::Cause::PermissionDenied)) << said.toStdString();
+    }
     EXPECT_EQ(Hash(path), before);
 }

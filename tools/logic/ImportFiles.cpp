@@ -2,6 +2,7 @@
 
 #include "core/DbFile.h"
 #include "platform/error/VbError.h"
+#include "platform/files/Walk.h"
 
 #include <QFileInfo>
 
@@ -38,8 +39,13 @@ Opened Open(const QString &path, Texts texts, bool destination)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         Opened o;
-        if (texts == Texts::DatabaseImport)
+        // A folder on the way the user may not enter: told with its cause.
+        if (const QString why = path.isEmpty() ? QString() : files::WhyNotReached(path); !why.isEmpty()) {
+            o.errorNumber = 75;
+            o.errorText = why;
+        } else if (texts == Texts::DatabaseImport) {
             o.message = 17508;
+        }
         return o;
     }
     dao::DatabasePtr db;
