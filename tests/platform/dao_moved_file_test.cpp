@@ -1,7 +1,7 @@
 // A database whose file loses its last name while it is open (its folder
 // moved to another drive, which copies and then removes the original; the
-// file deleted) takes no change: each change is refused as it commits, with
-// the file's name, so nothing is told as stored into a file that is gone, and
+// file deleted) takes no change: each change is refused once, at the latest
+// as it commits, with the file's name, so nothing is told as stored into a file that is gone, and
 // the nameless file is not written again, neither by the change nor by the
 // closing. A file or folder renamed on its drive keeps every change. The
 // engine's own descriptor answers, so it holds also where /proc is missing
