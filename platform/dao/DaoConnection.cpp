@@ -144,7 +144,6 @@ void configure(sqlite3 *h)
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(h, 0);
-    refuseChangesToNamelessFile(h);
     jetsql::RegisterFunctions(h);
     execRaw(h, QStringLiteral("PRAGMA foreign_keys = ON"));
     // A page cache that holds a whole program file (64 MB; the default holds 2 MB):

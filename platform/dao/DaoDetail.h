@@ -174,10 +174,13 @@ bool takeJournalFailure(int code, QString *path, int *error);
 // call.
 bool takeLastJournalLookedAt(QString *path);
 // The same layer refuses every change to a file that has lost its last name
-// while open (its folder moved to another drive, the file deleted): the
-// commit is rolled back (SQLITE_CONSTRAINT_COMMITHOOK), which the layer tells
-// as error 75, "moved or deleted while open". configure() sets it up.
-void refuseChangesToNamelessFile(sqlite3 *h);
+// while open (its folder moved to another drive, the file deleted): its
+// journal is not opened anew, nor marked to be played back, so the change
+// stops before any page of the file is written and is rolled back. Whether
+// the engine's answer code (an extended code) since the last call was such a
+// refusal, which the layer tells as error 75, "moved or deleted while open",
+// naming the database.
+bool takeNamelessRefusal(int code);
 
 // (DaoSchema.cpp) The name among names that matches name without regard to case; empty if none.
 QString findName(const QStringList &names, const QString &name);

@@ -69,9 +69,11 @@ QString fileOf(sqlite3 *h)
     if (msg.startsWith(QLatin1String("table ")) && msg.endsWith(QLatin1String(" already exists")))
         RaiseError(JetErr::TableExists, QStringLiteral("Table '%1' already exists.").arg(msg.mid(6, msg.size() - 21).remove(QLatin1Char('"'))));
 
-    switch (ext) {
-    case SQLITE_CONSTRAINT_COMMITHOOK:   // the file has no name left (HandlePaths.cpp)
+    // A change to a file that has no name left (HandlePaths.cpp).
+    if (takeNamelessRefusal(ext))
         RaiseError(75, files::FailureText(h ? fileOf(h) : sql, files::Cause::MovedWhileOpen));
+
+    switch (ext) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         RaiseError(JetErr::DuplicateKey,
@@ -116,6 +118,10 @@ QString fileOf(sqlite3 *h)
             RaiseError(JetErr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(sql));
         RaiseError(3260, QStringLiteral("Couldn't update; currently locked."));
     case SQLITE_READONLY:
+        // The engine makes no journal for a file whose name no longer leads
+        // to it (renamed or deleted while open).
+        if (ext == SQLITE_READONLY_DBMOVED)
+            RaiseError(75, files::FailureText(h ? fileOf(h) : sql, files::Cause::MovedWhileOpen));
         // A folder that takes no new journal, or a journal to roll back that
         // this layer refused to open: told by the journal layer, by name.
         if (ext == SQLITE_READONLY_DIRECTORY || ext == SQLITE_READONLY_ROLLBACK) {

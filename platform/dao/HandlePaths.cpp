@@ -27,6 +27,21 @@
 // Whatever stops a journal is told by its name and cause (and where the user
 // can do something about it, what): a refused entry at its name, a folder
 // where none can be made, a failed read or write of it.
+//
+// A database file that lost its last name while open (its folder moved to
+// another drive, which copies and then removes the original; the file
+// deleted) takes no change: the engine would go on writing into the nameless
+// file, and every change would be lost as it closes. Its journal still has
+// the old name, where a restored copy or a new file may stand by then: a
+// journal marked there to be played back (hot) would be played into that
+// file at its next opening, with the pages of another. So the journal of a
+// database with no name is never opened anew, and never takes the engine's
+// mark at the start of a journal header: the engine writes that mark and
+// syncs it before it writes any page of the database, at a commit or where
+// a long change spills pages from its cache, so the change stops there,
+// once, and is rolled back through the journal it holds. A descriptor
+// answers for the file it was opened on, under whatever name, so a folder
+// renamed on the same drive keeps every change.
 #include "platform/dao/DaoDetail.h"
 
 #include "platform/files/NoNewPower.h"
@@ -166,12 +181,48 @@ std::string databaseOf(const char *journal, int flags)
     return name.substr(0, name.size() - n);
 }
 
+// The system's layer keeps its descriptor of a database file to itself, so
+// it is caught as that layer opens the file (its "open" call, replaced in the
+// layer's own table of system calls) and kept in the room past the layer's
+// file structure, at g_slot (openFile below).
+size_t g_slot = 0;
+
+int heldDescriptor(const sqlite3_file *file)
+{
+    int fd = -1;
+    if (file)
+        std::memcpy(&fd, reinterpret_cast<const char *>(file) + g_slot, sizeof fd);
+    return fd;
+}
+
+bool hasNoName(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
+// The engine's mark at the start of a journal header: a journal that starts
+// with it is played back at the database's next opening.
+constexpr unsigned char kHotMark[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// A journal step refused because its database has no name left, for the
+// error the engine's answer becomes. Answered as a failed write: the engine
+// then rolls back the whole change, not just the statement.
+thread_local bool t_nameless = false;
+
+int refuseForNoName()
+{
+    t_nameless = true;
+    return SQLITE_IOERR_WRITE;
+}
+
 // A journal as the engine reads and writes it, on the handle that was checked.
 // A journal is never locked (the database beside it is) and never mapped.
 struct Journal {
     sqlite3_file base;
     int fd;
     const char *name;   // the engine keeps it until the journal is closed
+    int database;       // the descriptor of the database it belongs to (-1: none known)
 };
 
 int journalClose(sqlite3_file *f)
@@ -213,6 +264,8 @@ int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 
     const auto *j = reinterpret_cast<Journal *>(f);
     const int fd = j->fd;
     const auto *in = static_cast<const char *>(buffer);
+    if (amount >= int(sizeof kHotMark) && std::memcmp(in, kHotMark, sizeof kHotMark) == 0 && hasNoName(j->database))
+        return refuseForNoName();
     int done = 0;
     while (done < amount) {
         const ssize_t n = ::pwrite(fd, in + done, size_t(amount - done), off_t(offset + done));
@@ -343,6 +396,11 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     if (!name || !(flags & kJournals))
         return g_system->xOpen(g_system, name, file, flags, outFlags);
     file->pMethods = nullptr;   // a failed opening leaves nothing to close
+    // The database a main journal belongs to, by the descriptor its file was
+    // opened on.
+    const int held = (flags & SQLITE_OPEN_MAIN_JOURNAL) ? heldDescriptor(sqlite3_database_file_object(name)) : -1;
+    if (hasNoName(held))
+        return refuseForNoName();
 
     struct stat db {};
     const std::string database = databaseOf(name, flags);
@@ -398,6 +456,7 @@ int openJournal(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     auto *j = reinterpret_cast<Journal *>(file);
     j->fd = fd;
     j->name = name;
+    j->database = held;
     file->pMethods = &kJournalMethods;
     if (outFlags)
         *outFlags = write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -421,18 +480,10 @@ QString shown(const std::string &name)
     return path;
 }
 
-// A database file that lost its last name while open: a folder moved to
-// another drive (copied, then removed) or a file deleted. The engine would
-// go on writing into the nameless file, and every change would be lost as it
-// closes. The system's layer keeps its descriptor of the file to itself, so
-// it is caught as that layer opens the file (its "open" call, replaced in the
-// layer's own table of system calls) and kept in the room past the layer's
-// file structure. A descriptor answers for the file it was opened on, under
-// whatever name, so a folder renamed on the same drive keeps every change.
+// The descriptor of a database file, caught as the system's layer opens it.
 using OpenCall = int (*)(const char *, int, int);
 OpenCall g_open = nullptr;
 thread_local int *t_caught = nullptr;
-size_t g_slot = 0;   // where the descriptor is kept in a file's structure
 
 int catchingOpen(const char *name, int how, int mode)
 {
@@ -464,25 +515,14 @@ int openFile(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, 
     return rc;
 }
 
-// Turns a commit into a rollback (SQLITE_CONSTRAINT_COMMITHOOK) where the
-// database file has no name left. Once per change, whatever its rows.
-int refuseNameless(void *connection)
-{
-    auto *h = static_cast<sqlite3 *>(connection);
-    sqlite3_vfs *vfs = nullptr;
-    sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || vfs != &g_keeping
-        || sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return 0;
-    int fd = -1;
-    std::memcpy(&fd, reinterpret_cast<const char *>(file) + g_slot, sizeof fd);
-    struct stat st {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
-}
-
 } // namespace
 
-void refuseChangesToNamelessFile(sqlite3 *h) { sqlite3_commit_hook(h, refuseNameless, h); }
+bool takeNamelessRefusal(int code)
+{
+    const bool refused = t_nameless && code == SQLITE_IOERR_WRITE;
+    t_nameless = false;
+    return refused;
+}
 
 bool takeRefusedJournal(int *number, QString *description)
 {
