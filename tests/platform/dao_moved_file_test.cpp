@@ -90,6 +90,15 @@ int KilledOnceHot(int fd)
     return rc;
 }
 
+// A new database at each path, as the program makes one, its owner's alone.
+void NewDatabases(std::initializer_list<QString> paths)
+{
+    for (const QString &file : paths) {
+        ASSERT_TRUE(QFile::copy(TestSupport::BinDir() + QStringLiteral("/ZidoVodu.dat"), file));
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
 QString IntegrityOf(const QString &path)
 {
     sqlite3 *h = nullptr;
@@ -120,10 +129,7 @@ TEST(DaoMovedFile, AChangeCutOffLeavesNothingToPlayBackAtTheOldName)
         ASSERT_TRUE(root.isValid());
         const QString path = root.filePath(QStringLiteral("club.mdb"));
         const QString restored = root.filePath(QStringLiteral("restored.mdb"));
-        for (const QString &file : {path, restored}) {
-            ASSERT_TRUE(QFile::copy(TestSupport::BinDir() + QStringLiteral("/ZidoVodu.dat"), file));
-            QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
+        ASSERT_NO_FATAL_FAILURE(NewDatabases({path, restored}));
         {
             DatabasePtr db = OpenDatabase(restored, true, false, DefaultConnect());
             db->ExecuteScript(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 50) "
@@ -182,10 +188,7 @@ TEST(DaoMovedFile, AFileWithNoNameTakesNoJournalOfAnother)
     ASSERT_TRUE(root.isValid());
     const QString path = root.filePath(QStringLiteral("club.mdb"));
     const QString restored = root.filePath(QStringLiteral("restored.mdb"));
-    for (const QString &file : {path, restored}) {
-        ASSERT_TRUE(QFile::copy(TestSupport::BinDir() + QStringLiteral("/ZidoVodu.dat"), file));
-        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    ASSERT_NO_FATAL_FAILURE(NewDatabases({path, restored}));
     DatabasePtr db = OpenDatabase(path, false, false, DefaultConnect());
     ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
     ASSERT_EQ(::rename(QFile::encodeName(restored).constData(), QFile::encodeName(path).constData()), 0);
@@ -245,8 +248,7 @@ TEST(DaoMovedFile, AChangeIsStoredOnlyWhileTheFileHasAName)
         const QString folder = root.filePath(QStringLiteral("club"));
         const QString path = folder + QStringLiteral("/club.mdb");
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::copy(TestSupport::BinDir() + QStringLiteral("/ZidoVodu.dat"), path));
-        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_NO_FATAL_FAILURE(NewDatabases({path}));
         if (c.byPath)
             files::SetHandlesRootForTests(root.filePath(QStringLiteral("no-proc/self/fd")));
         struct Restore {
