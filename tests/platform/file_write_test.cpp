@@ -43,6 +43,14 @@ QString FailureOf(const QString &path, const QByteArray &data)
     return QString();
 }
 
+// The failure told for a write while the writer's system calls are `calls`.
+QString FailureUnder(const FileWrite::SystemCalls &calls, const QString &path, const QByteArray &data)
+{
+    const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
+    const auto restore = qScopeGuard([&] { FileWrite::SetSystemCallsForTests(previous); });
+    return FailureOf(path, data);
+}
+
 using TestFiles::ReadAll;
 
 mode_t ModeOf(const QString &path)
@@ -362,9 +370,7 @@ TEST(FileWrite, ADriveWithoutOwnersModesOrSecondNamesSavesAgain)
         errno = EPERM;
         return -1;
     };
-    const FileWrite::SystemCalls before = FileWrite::SetSystemCallsForTests(refusing);
-    const QString refused = FailureOf(target, "refused");
-    FileWrite::SetSystemCallsForTests(before);
+    const QString refused = FailureUnder(refusing, target, "refused");
     EXPECT_EQ(refused, QStringLiteral("Path/File access error: permission denied: '%1'").arg(target));
     EXPECT_EQ(ReadAll(target), "template");
     EXPECT_EQ(ModeOf(target), 0644u);
@@ -843,9 +849,7 @@ TEST(FileWrite, EveryNewNameTakenIsToldByItsCause)
         errno = EEXIST;
         return -1;
     };
-    const FileWrite::SystemCalls previous = FileWrite::SetSystemCallsForTests(calls);
-    const QString said = FailureOf(target, "<new/>");
-    FileWrite::SetSystemCallsForTests(previous);
+    const QString said = FailureUnder(calls, target, "<new/>");
     EXPECT_EQ(said, QStringLiteral("Path/File access error: new file removed or replaced meanwhile: '%1'").arg(target));
     EXPECT_GT(tried, 16);
     EXPECT_EQ(ReadAll(target), "<old/>");
