@@ -16,6 +16,10 @@
 set -euo pipefail
 minutes=5
 export DEBIAN_FRONTEND=noninteractive
+# apt's words for a lock are read below, so apt is asked for them in
+# English, whatever language the user's session gives it.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

@@ -8,7 +8,8 @@
 # nothing. apt runs on a configuration of its own (a local archive, lists
 # and dpkg state in a temporary folder), so the machine's packages are
 # neither read nor touched; the locks are held by perl the way apt takes them
-# (fcntl), until the script says it waits.
+# (fcntl), until the script says it waits. A session of another language
+# changes apt's words, and the script still reads them.
 # usage: apt_waits_for_locks.sh <scripts/apt-get.sh>
 set -euo pipefail
 APT_GET=$1
@@ -101,6 +102,11 @@ for case in "lock-frontend check" "lock -qq check"; do
   check "apt's own line a second while it waits is left out" \
     test "$(grep -c "$tmp/apt/dpkg/$file\\." "$tmp/out" || true)" -eq 1
 done
+
+# In a session of another language apt's words change, and are still read.
+LANGUAGE=de run "$tmp/apt/dpkg/lock-frontend" check
+check "in German too a run waits for lock-frontend and goes on" test "$rc" -eq 0
+check "one line says it waits, naming the lock" test "$(waits "$tmp/apt/dpkg/lock-frontend\\.")" -eq 1
 
 run "" check
 check "with no lock held nothing is said of waiting" test -z "$(grep 'waiting' "$tmp/out" || true)"
