@@ -23,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <unordered_set>
+#include <utility>
 
 namespace xml {
 
@@ -554,6 +555,11 @@ bool XmlDocument::load(const QString &source)
             request.setTransferTimeout(60000);   // nobody waits on a synchronous load for ever
         setReadyState(ReadyState::Loading);
         m_reply = m_network->get(request);
+        // Qt's network thread reads ahead of this one into the reply's own
+        // buffer: bounded, it waits for each piece to be taken here, so no
+        // more than the cap and a piece are ever held.
+        m_reply->setReadBufferSize(PieceBytes);
+        m_received.clear();
         connect(m_reply, &QNetworkReply::finished, this, &XmlDocument::onReplyFinished);
         // A server may send without end: stop once the answer passes the cap,
         // or at once when its headers announce more than the cap (progress is
@@ -566,10 +572,17 @@ bool XmlDocument::load(const QString &source)
                 reply->disconnect(this);
                 reply->abort();
                 reply->deleteLater();
+                m_received = QByteArray();
                 failTooLarge();
             }
         };
         connect(m_reply, &QNetworkReply::downloadProgress, this, refuseWhenTooLarge);
+        connect(m_reply, &QIODevice::readyRead, this, [this, refuseWhenTooLarge] {
+            if (!m_reply)
+                return;
+            m_received += m_reply->readAll();
+            refuseWhenTooLarge(m_received.size(), -1);
+        });
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, refuseWhenTooLarge] {
             if (!m_reply)
                 return;
@@ -615,13 +628,15 @@ void XmlDocument::onReplyFinished()
         return;
     m_reply = nullptr;
     reply->deleteLater();
+    m_received += reply->readAll();
+    QByteArray received = std::exchange(m_received, QByteArray());
     if (reply->error() != QNetworkReply::NoError) {
         const int code = reply->error() == QNetworkReply::OperationCanceledError
                              ? ParseErrorCode::Aborted : ParseErrorCode::NetworkError;
         fail(code, reply->errorString());
         return;
     }
-    parse(reply->readAll());
+    parse(received);
 }
 
 void XmlDocument::abort()
@@ -633,6 +648,7 @@ void XmlDocument::abort()
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
+    m_received = QByteArray();
     fail(ParseErrorCode::Aborted, QStringLiteral("The load was stopped."));
 }
 

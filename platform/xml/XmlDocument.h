@@ -153,6 +153,7 @@ private:
     std::unique_ptr<XmlNode> m_document;
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr;
+    QByteArray m_received;   // the answer so far, taken from the reply as it arrives
 };
 
 // Whether the computer can reach the internet: the system's network state

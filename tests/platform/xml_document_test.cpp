@@ -3,8 +3,19 @@
 #include "xml_http_server.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using xml::XmlDocument;
 
@@ -364,6 +375,64 @@ TEST(XmlDocument, OversizedAnswerIsRefusedFromItsHeaders)
     ASSERT_TRUE(doc.load(server.url("/huge.xml")));
     EXPECT_TRUE(doc.waitForComplete(60));
     EXPECT_EQ(doc.parseError().errorCode, xml::ParseErrorCode::TooLarge);
+}
+
+// A sender without end while the program is busy elsewhere: the network
+// thread reads no further ahead than a piece, so the connection holds the
+// sender back, and it never gets far past the cap before the answer is
+// refused. The sender runs in a thread of its own, since the program's
+// thread sleeps until the sender has stopped or is held back.
+TEST(XmlDocument, AnAnswerWithoutEndIsHeldBackNearTheCap)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const qint64 limit = 2 * xml::MaxDocumentBytes;   // where the sender gives up
+    std::atomic<qint64> sent{0};
+    std::thread sender([&] {
+        const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<races><race idName=\"Endless\">";
+        const QByteArray piece(1024 * 1024, ' ');
+        bool open = ::send(c, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
+        while (open && sent < limit) {
+            const ssize_t n = ::send(c, piece.constData(), piece.size(), MSG_NOSIGNAL);
+            open = n > 0;
+            sent += std::max<ssize_t>(n, 0);
+        }
+        ::close(c);
+    });
+    const auto stop = qScopeGuard([&] {
+        ::shutdown(listener, SHUT_RDWR);
+        sender.join();
+        ::close(listener);
+    });
+
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(QStringLiteral("http://127.0.0.1:%1/endless.xml").arg(ntohs(address.sin_port))));
+    for (qint64 before = -1; sent != before && sent < limit;) {
+        before = sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(doc.waitForComplete(60));
+    EXPECT_EQ(doc.parseError().errorCode, xml::ParseErrorCode::TooLarge);
+    // What the connection's buffers hold on top of the cap, and a piece.
+    EXPECT_LT(sent, xml::MaxDocumentBytes + 48LL * 1024 * 1024);
 }
 
 TEST(XmlDocument, DecodesUtf8AndOlderSingleByteFiles)
