@@ -561,12 +561,11 @@ bool XmlDocument::load(const QString &source)
         m_reply->setReadBufferSize(PieceBytes);
         m_received.clear();
         connect(m_reply, &QNetworkReply::finished, this, &XmlDocument::onReplyFinished);
-        // A server may send without end: stop once the answer passes the cap,
-        // or at once when its headers announce more than the cap (progress is
-        // reported only while bytes flow, so a slow sender would otherwise be
-        // waited for until the time-out).
-        auto refuseWhenTooLarge = [this](qint64 received, qint64 total) {
-            if (m_reply && (received > MaxDocumentBytes || total > MaxDocumentBytes)) {
+        // A server may send without end: stop once what was taken passes the
+        // cap, or at once when the headers announce more than the cap (a
+        // slow sender would otherwise be waited for until the time-out).
+        auto refuseWhenTooLarge = [this](qint64 bytes) {
+            if (m_reply && bytes > MaxDocumentBytes) {
                 QNetworkReply *reply = m_reply;
                 m_reply = nullptr;
                 reply->disconnect(this);
@@ -576,12 +575,11 @@ bool XmlDocument::load(const QString &source)
                 failTooLarge();
             }
         };
-        connect(m_reply, &QNetworkReply::downloadProgress, this, refuseWhenTooLarge);
         connect(m_reply, &QIODevice::readyRead, this, [this, refuseWhenTooLarge] {
             if (!m_reply)
                 return;
             m_received += m_reply->readAll();
-            refuseWhenTooLarge(m_received.size(), -1);
+            refuseWhenTooLarge(m_received.size());
         });
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, refuseWhenTooLarge] {
             if (!m_reply)
@@ -589,7 +587,7 @@ bool XmlDocument::load(const QString &source)
             bool known = false;
             const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
             if (known)
-                refuseWhenTooLarge(0, declared);
+                refuseWhenTooLarge(declared);
         });
         if (!m_async)
             waitForComplete(-1);
